@@ -1,0 +1,89 @@
+// The notification-area (tray) icon.
+#include "ExtCtrls.h"
+#include "Forms.h"
+
+namespace {
+const wchar_t TrayClassName[] = L"KestrowTrayWindow";
+}
+
+TTrayIcon::TTrayIcon(TComponent* AOwner) : TComponent(AOwner) {
+    RegisterTrampolineClass(TrayClassName, nullptr, nullptr, nullptr);
+    // A hidden, untitled top-level window: it receives the shell's broadcasts, which a message-only window would
+    // not, and no window list shows it.
+    FHandle = ::CreateWindowExW(WS_EX_TOOLWINDOW, TrayClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                ::GetModuleHandleW(nullptr), static_cast<TWindowTarget*>(this));
+    FTaskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+}
+
+TTrayIcon::~TTrayIcon() {
+    SetVisible(false);
+    if (FHandle)
+        ::DestroyWindow(FHandle);
+}
+
+NOTIFYICONDATAW TTrayIcon::IconData() const {
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = FHandle;
+    nid.uID = 1;
+    nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    nid.uCallbackMessage = CallbackMessage;
+    nid.hIcon = Icon ? Icon : (Application ? Application->Icon() : nullptr);
+    lstrcpynW(nid.szTip, Hint.c_str(), int(std::size(nid.szTip)));
+    return nid;
+}
+
+bool TTrayIcon::AddIcon() {
+    NOTIFYICONDATAW nid = IconData();
+    return ::Shell_NotifyIconW(NIM_ADD, &nid) != FALSE;
+}
+
+void TTrayIcon::SetVisible(bool Value) {
+    if (Value == FVisible)
+        return;
+    FVisible = Value;
+    if (!FHandle)
+        return;
+    if (Value) {
+        AddIcon();
+    } else {
+        NOTIFYICONDATAW nid = IconData();
+        ::Shell_NotifyIconW(NIM_DELETE, &nid);
+    }
+}
+
+void TTrayIcon::ShowMenu() {
+    if (!PopupMenu)
+        return;
+    POINT pt{};
+    ::GetCursorPos(&pt);
+    // Without the foreground the menu would not close when the user clicks elsewhere; the posted WM_NULL lets a
+    // second click on the icon open it again.
+    ::SetForegroundWindow(FHandle);
+    PopupMenu->Popup(pt.x, pt.y, FHandle);
+    ::PostMessageW(FHandle, WM_NULL, 0, 0);
+}
+
+LRESULT TTrayIcon::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Msg == CallbackMessage) {
+        switch (LOWORD(LParam)) {
+        case WM_RBUTTONUP:
+            ShowMenu();
+            break;
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDBLCLK:
+            if (OnDblClick)
+                OnDblClick(this);
+            break;
+        }
+        return 0;
+    }
+    if (Msg == FTaskbarCreated && FTaskbarCreated) {
+        // The shell started again and forgot our icon.
+        if (FVisible)
+            AddIcon();
+        return 0;
+    }
+    return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
+}

@@ -1,0 +1,37 @@
+// The notification-area (tray) icon.
+#pragma once
+#include "Controls.h"
+#include "Menus.h"
+#include <shellapi.h>
+
+class TTrayIcon : public TComponent, public TWindowTarget {
+  public:
+    explicit TTrayIcon(TComponent* AOwner);
+    ~TTrayIcon() override;
+    const wchar_t* ClassName() const override { return L"TTrayIcon"; }
+
+    String Hint;
+    TPopupMenu* PopupMenu = nullptr;
+    TNotifyEvent OnDblClick;
+    // No icon of its own (0) shows the application's icon.
+    HICON Icon = nullptr;
+
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
+    // The window that receives the icon's mouse messages.
+    HWND Handle() const { return FHandle; }
+    static constexpr UINT CallbackMessage = WM_APP + 1;
+
+  protected:
+    LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
+    void WindowDestroyed() noexcept override { FHandle = nullptr; }
+
+  private:
+    NOTIFYICONDATAW IconData() const;
+    bool AddIcon();
+    void ShowMenu();
+
+    HWND FHandle = nullptr;
+    bool FVisible = false;
+    UINT FTaskbarCreated = 0;
+};

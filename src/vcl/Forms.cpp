@@ -1,0 +1,301 @@
+// The form window and the application object's message loop and error box.
+#include "Forms.h"
+#include "ErrorText.h"
+#include <algorithm>
+#include <commctrl.h>
+
+TApplication* Application = nullptr;
+
+namespace {
+const wchar_t FormClassName[] = L"KestrowForm";
+
+int ScreenPixelsPerInch() {
+    TWindowDC dc(nullptr);
+    return dc.Get() ? ::GetDeviceCaps(dc.Get(), LOGPIXELSY) : 96;
+}
+} // namespace
+
+TForm::TForm(TComponent* AOwner) : TComponent(AOwner) {}
+
+TForm::~TForm() {
+    if (FHandle) {
+        ::DestroyWindow(FHandle);
+        for (TWinControl* c : FControls)
+            c->FHandle = nullptr;
+    }
+}
+
+String TForm::Caption() const {
+    if (!FHandle)
+        return FCaption;
+    int length = ::GetWindowTextLengthW(FHandle);
+    String text(size_t(length) + 1, L'\0');
+    text.resize(size_t(::GetWindowTextW(FHandle, text.data(), length + 1)));
+    return text;
+}
+
+void TForm::SetCaption(const String& Value) {
+    FCaption = Value;
+    if (FHandle)
+        ::SetWindowTextW(FHandle, Value.c_str());
+}
+
+void TForm::SetDesignClientSize(int Width, int Height) {
+    FDesignClientWidth = Width;
+    FDesignClientHeight = Height;
+}
+
+int TForm::ClientWidth() const {
+    RECT r{};
+    ::GetClientRect(FHandle, &r);
+    return r.right;
+}
+
+int TForm::ClientHeight() const {
+    RECT r{};
+    ::GetClientRect(FHandle, &r);
+    return r.bottom;
+}
+
+void TForm::CreateWindowAndControls() {
+    FPixelsPerInch = ScreenPixelsPerInch();
+    RegisterTrampolineClass(FormClassName, ::GetSysColorBrush(COLOR_BTNFACE), Application->Icon(),
+                            Application->SmallIcon());
+    LOGFONTW lf{};
+    lf.lfHeight = -MulDiv(8, FPixelsPerInch, 72);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = DEFAULT_QUALITY;
+    wcscpy(lf.lfFaceName, L"Tahoma");
+    FFont.reset(::CreateFontIndirectW(&lf));
+
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    const DWORD exStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+    RECT outer{0, 0, Scale(FDesignClientWidth), Scale(FDesignClientHeight)};
+    ::AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+    HWND wnd = ::CreateWindowExW(exStyle, FormClassName, FCaption.c_str(), style, 0, 0, outer.right - outer.left,
+                                 outer.bottom - outer.top, nullptr, nullptr, ::GetModuleHandleW(nullptr),
+                                 static_cast<TWindowTarget*>(this));
+    if (!wnd)
+        throw Exception(L"Error creating window");
+    FHandle = wnd;
+    // A frame drawn by the window manager may not end up with the exact client size asked for: correct it.
+    RECT client;
+    ::GetClientRect(FHandle, &client);
+    int dw = Scale(FDesignClientWidth) - client.right, dh = Scale(FDesignClientHeight) - client.bottom;
+    if (dw || dh) {
+        RECT r;
+        ::GetWindowRect(FHandle, &r);
+        ::SetWindowPos(FHandle, nullptr, 0, 0, r.right - r.left + dw, r.bottom - r.top + dh,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    for (TWinControl* c : FControls)
+        c->CreateHandle(FFont.get());
+    OrderTabStops();
+    FCreated = true;
+    if (OnCreate)
+        CallGuarded([this] { OnCreate(this); });
+}
+
+void TForm::OrderTabStops() {
+    // The dialog manager tabs in z-order: put the focusable controls in tab order, the rest after them.
+    std::vector<TWinControl*> order(FControls);
+    std::stable_sort(order.begin(), order.end(), [](TWinControl* a, TWinControl* b) {
+        int ka = a->TabStop ? a->TabOrder : INT_MAX, kb = b->TabStop ? b->TabOrder : INT_MAX;
+        return ka < kb;
+    });
+    HWND after = HWND_TOP;
+    for (TWinControl* c : order) {
+        ::SetWindowPos(c->FHandle, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        after = c->FHandle;
+    }
+}
+
+bool TForm::Visible() const { return FHandle && ::IsWindowVisible(FHandle); }
+
+void TForm::PlaceAtDesktopCentre() {
+    RECT r;
+    ::GetWindowRect(FHandle, &r);
+    int vx = ::GetSystemMetrics(SM_XVIRTUALSCREEN), vy = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    int vw = ::GetSystemMetrics(SM_CXVIRTUALSCREEN), vh = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    int x = std::max(vx, vx + (vw - w) / 2), y = std::max(vy, vy + (vh - h) / 2);
+    ::SetWindowPos(FHandle, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::Show() {
+    if (!FShownBefore) {
+        FShownBefore = true;
+        PlaceAtDesktopCentre();
+    }
+    ::ShowWindow(FHandle, SW_SHOW);
+    BringToFront();
+}
+
+void TForm::Hide() { ::ShowWindow(FHandle, SW_HIDE); }
+
+void TForm::Close() { ::SendMessageW(FHandle, WM_CLOSE, 0, 0); }
+
+void TForm::BringToFront() {
+    ::SetWindowPos(FHandle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ::SetForegroundWindow(FHandle);
+}
+
+TWindowState TForm::WindowState() const {
+    if (::IsIconic(FHandle))
+        return wsMinimized;
+    if (::IsZoomed(FHandle))
+        return wsMaximized;
+    return wsNormal;
+}
+
+void TForm::ApplyAnchors() {
+    RECT client;
+    ::GetClientRect(FHandle, &client);
+    HDWP defer = ::BeginDeferWindowPos(int(FControls.size()));
+    for (TWinControl* c : FControls)
+        if (defer)
+            c->AnchorTo(client.right, client.bottom, defer);
+    if (defer)
+        ::EndDeferWindowPos(defer);
+}
+
+TWinControl* TForm::ControlOf(HWND Child) const {
+    if (!Child || ::GetParent(Child) != FHandle)
+        return nullptr;
+    auto* control = reinterpret_cast<TWinControl*>(::GetWindowLongPtrW(Child, GWLP_USERDATA));
+    return std::find(FControls.begin(), FControls.end(), control) != FControls.end() ? control : nullptr;
+}
+
+LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    auto handler = FMessageHandlers.find(Msg);
+    if (handler != FMessageHandlers.end()) {
+        TMessage message{Msg, WParam, LParam, 0};
+        handler->second(message);
+        return message.Result;
+    }
+    LRESULT result = 0;
+    switch (Msg) {
+    case WM_COMMAND:
+        if (TWinControl* c = ControlOf(reinterpret_cast<HWND>(LParam)); c && c->Reflect(Msg, WParam, LParam, result))
+            return result;
+        return 0; // IDOK/IDCANCEL from the dialog manager have no meaning here
+    case WM_DRAWITEM:
+        if (TWinControl* c = ControlOf(reinterpret_cast<DRAWITEMSTRUCT*>(LParam)->hwndItem);
+            c && c->Reflect(Msg, WParam, LParam, result))
+            return TRUE;
+        break;
+    case WM_MEASUREITEM:
+        if (TWinControl* c = ControlOf(::GetDlgItem(Wnd, int(reinterpret_cast<MEASUREITEMSTRUCT*>(LParam)->CtlID)));
+            c && c->Reflect(Msg, WParam, LParam, result))
+            return TRUE;
+        break;
+    case WM_DELETEITEM:
+        if (TWinControl* c = ControlOf(reinterpret_cast<DELETEITEMSTRUCT*>(LParam)->hwndItem);
+            c && c->Reflect(Msg, WParam, LParam, result))
+            return TRUE;
+        break;
+    case WM_CONTEXTMENU:
+        if (TWinControl* c = ControlOf(reinterpret_cast<HWND>(WParam)); c && c->Reflect(Msg, WParam, LParam, result))
+            return result;
+        break;
+    case WM_SHOWWINDOW:
+        // Sent before the window appears on screen, so the show handler runs while the window is still hidden.
+        if (WParam && LParam == 0 && FCreated && OnShow)
+            CallGuarded([this] { OnShow(this); });
+        break;
+    case WM_SIZE:
+        if (FCreated) {
+            if (WParam != SIZE_MINIMIZED)
+                ApplyAnchors();
+            if (OnResize)
+                OnResize(this);
+        }
+        return 0;
+    case WM_CLOSE: {
+        TCloseAction action = Application->MainForm() == this ? caFree : caHide;
+        if (OnClose)
+            OnClose(this, action);
+        if (action == caNone)
+            return 0;
+        if (Application->MainForm() == this)
+            Application->Terminate();
+        else if (action == caHide)
+            Hide();
+        else if (action == caMinimize)
+            ::ShowWindow(Wnd, SW_MINIMIZE);
+        return 0;
+    }
+    }
+    return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
+}
+
+TApplication::TApplication() : TComponent(nullptr) { Application = this; }
+
+TApplication::~TApplication() {
+    // Forms and their components go first, while Application still answers their questions.
+    while (ComponentCount() > 0)
+        delete Components(ComponentCount() - 1);
+    Application = nullptr;
+}
+
+void TApplication::Initialize() {
+    INITCOMMONCONTROLSEX icc{};
+    icc.dwSize = sizeof icc;
+    icc.dwICC = ICC_STANDARD_CLASSES;
+    ::InitCommonControlsEx(&icc);
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    FIcon = static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
+                                            ::GetSystemMetrics(SM_CYICON), LR_SHARED));
+    FSmallIcon = static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                                 ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    if (!FIcon)
+        FIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+}
+
+void TApplication::Run() {
+    if (FMainForm)
+        CallGuarded([this] { FMainForm->Show(); });
+    MSG msg;
+    while (!FTerminated && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        // Tab, arrow keys and mnemonics go to the dialog manager of the form the message is for.
+        HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+        if (root && FMainForm && root == FMainForm->Handle() && ::IsDialogMessageW(root, &msg))
+            continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+void TApplication::Terminate() {
+    if (!FTerminated) {
+        FTerminated = true;
+        ::PostQuitMessage(0);
+    }
+}
+
+void TApplication::HandleException() noexcept {
+    try {
+        throw;
+    } catch (const Exception& e) {
+        ShowException(e.Message());
+    } catch (const std::exception& e) {
+        ShowException(Utf8ToString(e.what()));
+    } catch (...) {
+        ShowException(L"Unknown error");
+    }
+}
+
+void TApplication::ShowException(const String& Message) noexcept {
+    // A handler that fails while its box is open (a paint handler, say) would stack boxes without end.
+    if (FShowingError)
+        return;
+    FShowingError = true;
+    try {
+        String text = ErrorBoxText(Message);
+        HWND owner = FMainForm ? FMainForm->Handle() : nullptr;
+        ::MessageBoxW(owner, text.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
+    } catch (...) {
+    }
+    FShowingError = false;
+}

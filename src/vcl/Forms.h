@@ -1,0 +1,112 @@
+// Forms and the application object: the main window's life, the message loop and the error box.
+#pragma once
+#include "Controls.h"
+#include <map>
+#include <memory>
+
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TMessageHandler = std::function<void(TMessage& Message)>;
+
+// A top-level window laid out from 96-DPI design values, scaled to the screen's resolution.
+class TForm : public TComponent, public TWindowTarget {
+  public:
+    explicit TForm(TComponent* AOwner);
+    ~TForm() override;
+    const wchar_t* ClassName() const override { return L"TForm"; }
+
+    HWND Handle() const { return FHandle; }
+    String Caption() const;
+    void SetCaption(const String& Value);
+    // Client size in design pixels; call before the window is created.
+    void SetDesignClientSize(int Width, int Height);
+    int ClientWidth() const;
+    int ClientHeight() const;
+    // Scales a 96-DPI design value to the window's resolution.
+    int Scale(int DesignValue) const { return MulDiv(DesignValue, FPixelsPerInch, 96); }
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    HFONT Font() const { return FFont.get(); }
+
+    bool Visible() const;
+    void Show();
+    void Hide();
+    void Close();
+    void BringToFront();
+    TWindowState WindowState() const;
+
+    // Routes one window message to a handler of the form (the message map of a form class).
+    void SetMessageHandler(UINT Msg, TMessageHandler Handler) { FMessageHandlers[Msg] = std::move(Handler); }
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnShow;
+    TCloseEvent OnClose;
+    TNotifyEvent OnResize;
+
+    // Creates the window and its controls (hidden), then runs OnCreate.
+    void CreateWindowAndControls();
+    void AddControl(TWinControl* Control) { FControls.push_back(Control); }
+    int NextControlId() { return FNextControlId++; }
+
+  protected:
+    LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
+    void WindowDestroyed() noexcept override { FHandle = nullptr; }
+
+  private:
+    void PlaceAtDesktopCentre();
+    void ApplyAnchors();
+    void OrderTabStops();
+    TWinControl* ControlOf(HWND Child) const;
+
+    HWND FHandle = nullptr;
+    String FCaption;
+    int FDesignClientWidth = 0;
+    int FDesignClientHeight = 0;
+    int FPixelsPerInch = 96;
+    bool FShownBefore = false;
+    bool FCreated = false;
+    TUniqueFont FFont;
+    std::vector<TWinControl*> FControls;
+    std::map<UINT, TMessageHandler> FMessageHandlers;
+    int FNextControlId = 100;
+};
+
+class TApplication : public TComponent {
+  public:
+    TApplication();
+    ~TApplication() override;
+    const wchar_t* ClassName() const override { return L"TApplication"; }
+
+    void Initialize();
+    bool MainFormOnTaskBar = false;
+    String Title;
+    HICON Icon() const { return FIcon; }
+    HICON SmallIcon() const { return FSmallIcon; }
+    TForm* MainForm() const { return FMainForm; }
+
+    // Creates a form owned by the application; the first one becomes the main form.
+    template <class T> void CreateForm(T*& Reference) {
+        T* form = new T(this);
+        Reference = form;
+        if (!FMainForm)
+            FMainForm = form;
+        form->CreateWindowAndControls();
+    }
+
+    // Shows the main form and dispatches messages until Terminate.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
+    // Shows the error box for the exception being handled (call inside a catch block).
+    void HandleException() noexcept;
+    void ShowException(const String& Message) noexcept;
+
+  private:
+    HICON FIcon = nullptr; // shared resource icons: the system frees them with the module
+    HICON FSmallIcon = nullptr;
+    TForm* FMainForm = nullptr;
+    bool FTerminated = false;
+    bool FShowingError = false;
+};
+
+extern TApplication* Application;

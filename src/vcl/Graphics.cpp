@@ -1,0 +1,94 @@
+// Icons, bitmaps and the drawing surface.
+#include "Graphics.h"
+
+void TCanvas::FillRect(const RECT& Rect) {
+    TUniqueBrush brush(::CreateSolidBrush(BrushColor));
+    ::FillRect(FDC, &Rect, brush.get());
+}
+
+void TCanvas::TextOut(int X, int Y, const String& Text) {
+    // Opaque over the brush colour, as the line's fill below it.
+    ::SetBkMode(FDC, OPAQUE);
+    ::SetBkColor(FDC, BrushColor);
+    ::SetTextColor(FDC, FontColor);
+    ::TextOutW(FDC, X, Y, Text.c_str(), int(Text.size()));
+}
+
+int TCanvas::TextHeight(const String& Text) const {
+    SIZE size{};
+    ::GetTextExtentPoint32W(FDC, Text.c_str(), int(Text.size()), &size);
+    return size.cy;
+}
+
+int TCanvas::TextWidth(const String& Text) const {
+    SIZE size{};
+    ::GetTextExtentPoint32W(FDC, Text.c_str(), int(Text.size()), &size);
+    return size.cx;
+}
+
+void TCanvas::DrawFocusRect(const RECT& Rect) { ::DrawFocusRect(FDC, &Rect); }
+
+void TIcon::MeasureSize() {
+    FWidth = FHeight = ::GetSystemMetrics(SM_CYICON);
+    ICONINFO info{};
+    if (!FHandle || !::GetIconInfo(FHandle, &info))
+        return;
+    // GetIconInfo hands out copies of both bitmaps: they are ours to delete.
+    TUniqueBitmap color(info.hbmColor), mask(info.hbmMask);
+    BITMAP bm{};
+    if (color && ::GetObjectW(color.get(), sizeof bm, &bm)) {
+        FWidth = bm.bmWidth;
+        FHeight = bm.bmHeight;
+    }
+}
+
+void TIcon::Draw(HDC DC, int X, int Y) const {
+    if (FHandle)
+        ::DrawIconEx(DC, X, Y, FHandle, 0, 0, 0, nullptr, DI_NORMAL);
+}
+
+void TBitmap::SetSize(int Width, int Height) {
+    Dormant();
+    FBitmap.reset();
+    FBits = nullptr;
+    FWidth = Width;
+    FHeight = Height;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = Width;
+    bi.bmiHeader.biHeight = -Height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    FBitmap.reset(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!FBitmap)
+        return;
+    FBits = static_cast<uint32_t*>(bits);
+    // A new picture is white, as the surface a picture is drawn onto.
+    for (int i = 0; i < Width * Height; ++i)
+        FBits[i] = 0x00FFFFFF;
+    FDC.reset(::CreateCompatibleDC(nullptr));
+    FOldBitmap = ::SelectObject(FDC.get(), FBitmap.get());
+    FCanvas.SetHandle(FDC.get());
+}
+
+void TBitmap::MakeBottomLeftTransparent() {
+    if (!FBits || FWidth <= 0 || FHeight <= 0)
+        return;
+    ::GdiFlush();
+    const uint32_t key = FBits[size_t(FHeight - 1) * size_t(FWidth)] & 0x00FFFFFF;
+    for (int i = 0; i < FWidth * FHeight; ++i) {
+        uint32_t rgb = FBits[i] & 0x00FFFFFF;
+        FBits[i] = rgb == key ? 0 : (rgb | 0xFF000000u);
+    }
+}
+
+void TBitmap::Dormant() {
+    if (FDC) {
+        ::SelectObject(FDC.get(), FOldBitmap);
+        FDC.reset();
+        FOldBitmap = nullptr;
+        FCanvas.SetHandle(nullptr);
+    }
+}

@@ -1,0 +1,121 @@
+// Labels, push buttons and the owner-drawn list box.
+#include "StdCtrls.h"
+#include "Forms.h"
+
+void TLabel::CreateHandle(HFONT Font) {
+    CreateControl(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, FParent->NextControlId(), Font);
+}
+
+void TButton::CreateHandle(HFONT Font) {
+    CreateControl(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, FParent->NextControlId(), Font);
+}
+
+void TButton::Click() {
+    if (OnClick)
+        OnClick(this);
+}
+
+bool TButton::Reflect(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result) {
+    if (Msg == WM_COMMAND && HIWORD(WParam) == BN_CLICKED) {
+        Click();
+        Result = 0;
+        return true;
+    }
+    return TWinControl::Reflect(Msg, WParam, LParam, Result);
+}
+
+void TListBox::CreateHandle(HFONT Font) {
+    FFont = Font;
+    FItemHeight = FParent->Scale(FItemHeight);
+    CreateControl(L"LISTBOX",
+                  LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
+                  WS_EX_CLIENTEDGE, FParent->NextControlId(), Font);
+}
+
+int TListBox::Count() const { return int(::SendMessageW(FHandle, LB_GETCOUNT, 0, 0)); }
+
+int TListBox::AddObject(const String& Text, TObject* Object) {
+    int index = int(::SendMessageW(FHandle, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text.c_str())));
+    if (index < 0) {
+        delete Object;
+        throw EOutOfMemory();
+    }
+    ::SendMessageW(FHandle, LB_SETITEMDATA, WPARAM(index), reinterpret_cast<LPARAM>(Object));
+    return index;
+}
+
+void TListBox::Delete(int Index) { ::SendMessageW(FHandle, LB_DELETESTRING, WPARAM(Index), 0); }
+
+void TListBox::Clear() { ::SendMessageW(FHandle, LB_RESETCONTENT, 0, 0); }
+
+String TListBox::Text(int Index) const {
+    LRESULT length = ::SendMessageW(FHandle, LB_GETTEXTLEN, WPARAM(Index), 0);
+    if (length == LB_ERR)
+        return String();
+    String text(size_t(length) + 1, L'\0');
+    length = ::SendMessageW(FHandle, LB_GETTEXT, WPARAM(Index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(length == LB_ERR ? 0 : size_t(length));
+    return text;
+}
+
+TObject* TListBox::Object(int Index) const {
+    LRESULT data = ::SendMessageW(FHandle, LB_GETITEMDATA, WPARAM(Index), 0);
+    return data == LB_ERR ? nullptr : reinterpret_cast<TObject*>(data);
+}
+
+int TListBox::ItemIndex() const { return int(::SendMessageW(FHandle, LB_GETCURSEL, 0, 0)); }
+
+void TListBox::SetItemIndex(int Index) { ::SendMessageW(FHandle, LB_SETCURSEL, WPARAM(Index), 0); }
+
+void TListBox::SetItemHeight(int Value) {
+    if (Value == FItemHeight)
+        return;
+    FItemHeight = Value;
+    if (!FHandle)
+        return;
+    // Lines keep their text, object, selection and focus; only their height changes, and all of them repaint.
+    int count = Count();
+    for (int i = 0; i < count; ++i)
+        ::SendMessageW(FHandle, LB_SETITEMHEIGHT, WPARAM(i), LPARAM(Value));
+    ::InvalidateRect(FHandle, nullptr, TRUE);
+}
+
+void TListBox::DrawItem(const DRAWITEMSTRUCT& Item) {
+    // The DC belongs to the list box for this message only: borrowed, never released here.
+    FCanvas.SetHandle(Item.hDC);
+    TSelectGuard font(Item.hDC, FFont);
+    bool selected = (Item.itemState & ODS_SELECTED) && int(Item.itemID) >= 0;
+    FCanvas.BrushColor = ::GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+    FCanvas.FontColor = ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+    if (int(Item.itemID) >= 0 && OnDrawItem)
+        OnDrawItem(this, int(Item.itemID), Item.rcItem, Item.itemState);
+    else
+        FCanvas.FillRect(Item.rcItem);
+    if (Item.itemState & ODS_FOCUS)
+        FCanvas.DrawFocusRect(Item.rcItem);
+    FCanvas.SetHandle(nullptr);
+}
+
+bool TListBox::Reflect(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result) {
+    switch (Msg) {
+    case WM_COMMAND:
+        // LBN_SELCHANGE comes only from the user's mouse or keyboard, never from LB_SETCURSEL.
+        if (HIWORD(WParam) == LBN_SELCHANGE && OnClick)
+            OnClick(this);
+        Result = 0;
+        return true;
+    case WM_MEASUREITEM:
+        reinterpret_cast<MEASUREITEMSTRUCT*>(LParam)->itemHeight = UINT(FItemHeight);
+        Result = TRUE;
+        return true;
+    case WM_DRAWITEM:
+        DrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(LParam));
+        Result = TRUE;
+        return true;
+    case WM_DELETEITEM:
+        delete reinterpret_cast<TObject*>(reinterpret_cast<DELETEITEMSTRUCT*>(LParam)->itemData);
+        Result = TRUE;
+        return true;
+    }
+    return TWinControl::Reflect(Msg, WParam, LParam, Result);
+}
