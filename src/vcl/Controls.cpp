@@ -53,7 +53,8 @@ LRESULT CALLBACK WindowTrampoline(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPar
     if (!target)
         return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
     // The one place where an exception from a handler stops: none may unwind through user32.
-    // A failed handler answers 0: handing the message on to DefWindowProcW would, for WM_CLOSE, destroy the window.
+    // A failed handler answers 0: handing the message on to DefWindowProcW would, for WM_CLOSE, destroy the
+    // window.
     LRESULT result = 0;
     if (!CallGuarded([&] { result = target->WndProc(Wnd, Msg, WParam, LParam); }))
         result = 0;
@@ -120,10 +121,10 @@ void TWinControl::CreateControl(const wchar_t* WindowClass, DWORD Style, DWORD E
     const TForm& form = *FParent;
     FPlaced = {form.Scale(FDesign.Left), form.Scale(FDesign.Top), form.Scale(FDesign.Left + FDesign.Width),
                form.Scale(FDesign.Top + FDesign.Height)};
-    FHandle = ::CreateWindowExW(ExStyle, WindowClass, FCaption.c_str(), WS_CHILD | WS_VISIBLE | Style, FPlaced.left,
-                                FPlaced.top, FPlaced.right - FPlaced.left, FPlaced.bottom - FPlaced.top,
-                                form.Handle(), reinterpret_cast<HMENU>(INT_PTR(Id)), ::GetModuleHandleW(nullptr),
-                                nullptr);
+    FHandle = ::CreateWindowExW(ExStyle, WindowClass, FCaption.c_str(), WS_CHILD | WS_VISIBLE | Style,
+                                FPlaced.left, FPlaced.top, FPlaced.right - FPlaced.left,
+                                FPlaced.bottom - FPlaced.top, form.Handle(),
+                                reinterpret_cast<HMENU>(INT_PTR(Id)), ::GetModuleHandleW(nullptr), nullptr);
     if (!FHandle)
         throw Exception(L"Error creating window of class " + String(WindowClass));
     // Standard classes leave GWLP_USERDATA to the application: it leads reflected notifications back here.

@@ -37,11 +37,12 @@ class TComponent : public TPersistent {
     std::vector<TComponent*> FComponents;
 };
 
-// Runs an event handler inside the program's one exception barrier: whatever it throws is shown in the error box
-// and the caller goes on. Returns false when the handler threw.
+// Runs an event handler inside the program's one exception barrier: whatever it throws is shown in the error
+// box and the caller goes on. Returns false when the handler threw.
 bool CallGuarded(const std::function<void()>& Handler) noexcept;
 
-// Objects that own a window of one of this program's classes. The trampoline finds them through GWLP_USERDATA.
+// Objects that own a window of one of this program's classes. The trampoline finds them through
+// GWLP_USERDATA.
 class TWindowTarget {
   public:
     virtual ~TWindowTarget() = default;

@@ -8,15 +8,17 @@ const wchar_t TrayClassName[] = L"KestrowTrayWindow";
 
 TTrayIcon::TTrayIcon(TComponent* AOwner) : TComponent(AOwner) {
     RegisterTrampolineClass(TrayClassName, nullptr, nullptr, nullptr);
-    // A hidden, untitled top-level window: it receives the shell's broadcasts, which a message-only window would
-    // not, and no window list shows it.
+    // A hidden, untitled top-level window: it receives the shell's broadcasts, which a message-only window
+    // would not, and no window list shows it.
     FHandle = ::CreateWindowExW(WS_EX_TOOLWINDOW, TrayClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                 ::GetModuleHandleW(nullptr), static_cast<TWindowTarget*>(this));
     FTaskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
 }
 
 TTrayIcon::~TTrayIcon() {
-    SetVisible(false);
+    // Without the delete the shell keeps a dead icon until the pointer passes over it.
+    if (FVisible && FHandle)
+        DeleteIcon();
     if (FHandle)
         ::DestroyWindow(FHandle);
 }
@@ -25,10 +27,14 @@ NOTIFYICONDATAW TTrayIcon::IconData() const {
     NOTIFYICONDATAW nid{};
     nid.cbSize = sizeof nid;
     nid.hWnd = FHandle;
-    nid.uID = 1;
+    nid.uID = IconId;
     nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     nid.uCallbackMessage = CallbackMessage;
-    nid.hIcon = Icon ? Icon : (Application ? Application->Icon() : nullptr);
+    // The notification area shows small icons, and a small image is sharper than a large one shrunk.
+    HICON own = nullptr;
+    if (Application)
+        own = Application->SmallIcon() ? Application->SmallIcon() : Application->Icon();
+    nid.hIcon = Icon ? Icon : own;
     lstrcpynW(nid.szTip, Hint.c_str(), int(std::size(nid.szTip)));
     return nid;
 }
@@ -44,12 +50,16 @@ void TTrayIcon::SetVisible(bool Value) {
     FVisible = Value;
     if (!FHandle)
         return;
-    if (Value) {
+    // A refused add stays silent: the icon comes when the shell next announces itself with TaskbarCreated.
+    if (Value)
         AddIcon();
-    } else {
-        NOTIFYICONDATAW nid = IconData();
-        ::Shell_NotifyIconW(NIM_DELETE, &nid);
-    }
+    else if (!DeleteIcon())
+        throw Exception(L"Cannot remove shell notification icon");
+}
+
+bool TTrayIcon::DeleteIcon() {
+    NOTIFYICONDATAW nid = IconData();
+    return ::Shell_NotifyIconW(NIM_DELETE, &nid) != FALSE;
 }
 
 void TTrayIcon::ShowMenu() {
@@ -57,8 +67,8 @@ void TTrayIcon::ShowMenu() {
         return;
     POINT pt{};
     ::GetCursorPos(&pt);
-    // Without the foreground the menu would not close when the user clicks elsewhere; the posted WM_NULL lets a
-    // second click on the icon open it again.
+    // Without the foreground the menu would not close when the user clicks elsewhere; the posted WM_NULL lets
+    // a second click on the icon open it again.
     ::SetForegroundWindow(FHandle);
     PopupMenu->Popup(pt.x, pt.y, FHandle);
     ::PostMessageW(FHandle, WM_NULL, 0, 0);

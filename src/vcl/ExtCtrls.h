@@ -21,6 +21,8 @@ class TTrayIcon : public TComponent, public TWindowTarget {
     // The window that receives the icon's mouse messages.
     HWND Handle() const { return FHandle; }
     static constexpr UINT CallbackMessage = WM_APP + 1;
+    // The icon's identifier among those of Handle().
+    static constexpr UINT IconId = 1;
 
   protected:
     LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
@@ -29,6 +31,7 @@ class TTrayIcon : public TComponent, public TWindowTarget {
   private:
     NOTIFYICONDATAW IconData() const;
     bool AddIcon();
+    bool DeleteIcon();
     void ShowMenu();
 
     HWND FHandle = nullptr;

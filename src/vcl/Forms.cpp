@@ -73,9 +73,9 @@ void TForm::CreateWindowAndControls() {
     const DWORD exStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
     RECT outer{0, 0, Scale(FDesignClientWidth), Scale(FDesignClientHeight)};
     ::AdjustWindowRectEx(&outer, style, FALSE, exStyle);
-    HWND wnd = ::CreateWindowExW(exStyle, FormClassName, FCaption.c_str(), style, 0, 0, outer.right - outer.left,
-                                 outer.bottom - outer.top, nullptr, nullptr, ::GetModuleHandleW(nullptr),
-                                 static_cast<TWindowTarget*>(this));
+    HWND wnd = ::CreateWindowExW(exStyle, FormClassName, FCaption.c_str(), style, 0, 0,
+                                 outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                                 ::GetModuleHandleW(nullptr), static_cast<TWindowTarget*>(this));
     if (!wnd)
         throw Exception(L"Error creating window");
     FHandle = wnd;
@@ -111,7 +111,9 @@ void TForm::OrderTabStops() {
     }
 }
 
-bool TForm::Visible() const { return FHandle && ::IsWindowVisible(FHandle); }
+bool TForm::Visible() const {
+    return FHandle && ::IsWindowVisible(FHandle);
+}
 
 void TForm::PlaceAtDesktopCentre() {
     RECT r;
@@ -132,9 +134,13 @@ void TForm::Show() {
     BringToFront();
 }
 
-void TForm::Hide() { ::ShowWindow(FHandle, SW_HIDE); }
+void TForm::Hide() {
+    ::ShowWindow(FHandle, SW_HIDE);
+}
 
-void TForm::Close() { ::SendMessageW(FHandle, WM_CLOSE, 0, 0); }
+void TForm::Close() {
+    ::SendMessageW(FHandle, WM_CLOSE, 0, 0);
+}
 
 void TForm::BringToFront() {
     ::SetWindowPos(FHandle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -177,7 +183,8 @@ LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     LRESULT result = 0;
     switch (Msg) {
     case WM_COMMAND:
-        if (TWinControl* c = ControlOf(reinterpret_cast<HWND>(LParam)); c && c->Reflect(Msg, WParam, LParam, result))
+        if (TWinControl* c = ControlOf(reinterpret_cast<HWND>(LParam));
+            c && c->Reflect(Msg, WParam, LParam, result))
             return result;
         return 0; // IDOK/IDCANCEL from the dialog manager have no meaning here
     case WM_DRAWITEM:
@@ -186,7 +193,8 @@ LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
             return TRUE;
         break;
     case WM_MEASUREITEM:
-        if (TWinControl* c = ControlOf(::GetDlgItem(Wnd, int(reinterpret_cast<MEASUREITEMSTRUCT*>(LParam)->CtlID)));
+        if (TWinControl* c =
+                ControlOf(::GetDlgItem(Wnd, int(reinterpret_cast<MEASUREITEMSTRUCT*>(LParam)->CtlID)));
             c && c->Reflect(Msg, WParam, LParam, result))
             return TRUE;
         break;
@@ -196,11 +204,13 @@ LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
             return TRUE;
         break;
     case WM_CONTEXTMENU:
-        if (TWinControl* c = ControlOf(reinterpret_cast<HWND>(WParam)); c && c->Reflect(Msg, WParam, LParam, result))
+        if (TWinControl* c = ControlOf(reinterpret_cast<HWND>(WParam));
+            c && c->Reflect(Msg, WParam, LParam, result))
             return result;
         break;
     case WM_SHOWWINDOW:
-        // Sent before the window appears on screen, so the show handler runs while the window is still hidden.
+        // Sent before the window appears on screen, so the show handler runs while the window is still
+        // hidden.
         if (WParam && LParam == 0 && FCreated && OnShow)
             CallGuarded([this] { OnShow(this); });
         break;
@@ -230,7 +240,9 @@ LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
 }
 
-TApplication::TApplication() : TComponent(nullptr) { Application = this; }
+TApplication::TApplication() : TComponent(nullptr) {
+    Application = this;
+}
 
 TApplication::~TApplication() {
     // Forms and their components go first, while Application still answers their questions.
@@ -247,8 +259,9 @@ void TApplication::Initialize() {
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
     FIcon = static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
                                             ::GetSystemMetrics(SM_CYICON), LR_SHARED));
-    FSmallIcon = static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-                                                 ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    FSmallIcon =
+        static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                        ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     if (!FIcon)
         FIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
 }

@@ -26,7 +26,9 @@ int TCanvas::TextWidth(const String& Text) const {
     return size.cx;
 }
 
-void TCanvas::DrawFocusRect(const RECT& Rect) { ::DrawFocusRect(FDC, &Rect); }
+void TCanvas::DrawFocusRect(const RECT& Rect) {
+    ::DrawFocusRect(FDC, &Rect);
+}
 
 void TIcon::MeasureSize() {
     FWidth = FHeight = ::GetSystemMetrics(SM_CYICON);

@@ -58,8 +58,8 @@ class TBitmap : public TPersistent {
     int Height() const { return FHeight; }
     HBITMAP Handle() const { return FBitmap.get(); }
     TCanvas& Canvas() { return FCanvas; }
-    // Makes every pixel of the colour of the bottom-left pixel fully transparent (alpha 0) and every other one
-    // opaque, so menus draw the picture without a box around it.
+    // Makes every pixel of the colour of the bottom-left pixel fully transparent (alpha 0) and every other
+    // one opaque, so menus draw the picture without a box around it.
     void MakeBottomLeftTransparent();
     // Releases the memory DC; the picture stays. Menus must not show a bitmap that is selected into a DC.
     void Dormant();

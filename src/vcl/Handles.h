@@ -1,5 +1,5 @@
-// Move-only owners for the GDI and USER objects this program creates. Borrowed handles (a window's icon, the DC
-// of WM_DRAWITEM) are never put in one of these.
+// Move-only owners for the GDI and USER objects this program creates. Borrowed handles (a window's icon, the
+// DC of WM_DRAWITEM) are never put in one of these.
 #pragma once
 #include <windows.h>
 #include <memory>
@@ -13,9 +13,12 @@ template <class H, auto Destroy> struct THandleDeleter {
     }
 };
 
-template <class H, auto Destroy> using TUniqueHandle = std::unique_ptr<std::remove_pointer_t<H>, THandleDeleter<H, Destroy>>;
+template <class H, auto Destroy>
+using TUniqueHandle = std::unique_ptr<std::remove_pointer_t<H>, THandleDeleter<H, Destroy>>;
 
-inline void DeleteGdiObject(HGDIOBJ h) noexcept { ::DeleteObject(h); }
+inline void DeleteGdiObject(HGDIOBJ h) noexcept {
+    ::DeleteObject(h);
+}
 
 using TUniqueIcon = TUniqueHandle<HICON, ::DestroyIcon>;
 using TUniqueMenu = TUniqueHandle<HMENU, ::DestroyMenu>;

@@ -78,8 +78,8 @@ void TPopupMenu::Popup(int X, int Y, HWND Owner) {
     TUniqueMenu menu(::CreatePopupMenu());
     std::vector<TMenuItem*> commands;
     BuildMenu(menu.get(), *FItems, commands);
-    UINT chosen = UINT(::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, X, Y, 0, Owner,
-                                        nullptr));
+    UINT chosen = UINT(::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, X, Y, 0,
+                                        Owner, nullptr));
     if (chosen >= 1 && chosen <= commands.size())
         commands[chosen - 1]->Click();
 }

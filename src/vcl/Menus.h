@@ -1,5 +1,5 @@
-// Popup menus and their items. The native menu is built afresh each time the menu opens, so items can be added
-// and removed freely between showings.
+// Popup menus and their items. The native menu is built afresh each time the menu opens, so items can be
+// added and removed freely between showings.
 #pragma once
 #include "Controls.h"
 #include "Graphics.h"

@@ -28,11 +28,14 @@ void TListBox::CreateHandle(HFONT Font) {
     FFont = Font;
     FItemHeight = FParent->Scale(FItemHeight);
     CreateControl(L"LISTBOX",
-                  LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
+                  LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL |
+                      WS_TABSTOP,
                   WS_EX_CLIENTEDGE, FParent->NextControlId(), Font);
 }
 
-int TListBox::Count() const { return int(::SendMessageW(FHandle, LB_GETCOUNT, 0, 0)); }
+int TListBox::Count() const {
+    return int(::SendMessageW(FHandle, LB_GETCOUNT, 0, 0));
+}
 
 int TListBox::AddObject(const String& Text, TObject* Object) {
     int index = int(::SendMessageW(FHandle, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text.c_str())));
@@ -44,9 +47,13 @@ int TListBox::AddObject(const String& Text, TObject* Object) {
     return index;
 }
 
-void TListBox::Delete(int Index) { ::SendMessageW(FHandle, LB_DELETESTRING, WPARAM(Index), 0); }
+void TListBox::Delete(int Index) {
+    ::SendMessageW(FHandle, LB_DELETESTRING, WPARAM(Index), 0);
+}
 
-void TListBox::Clear() { ::SendMessageW(FHandle, LB_RESETCONTENT, 0, 0); }
+void TListBox::Clear() {
+    ::SendMessageW(FHandle, LB_RESETCONTENT, 0, 0);
+}
 
 String TListBox::Text(int Index) const {
     LRESULT length = ::SendMessageW(FHandle, LB_GETTEXTLEN, WPARAM(Index), 0);
@@ -63,9 +70,13 @@ TObject* TListBox::Object(int Index) const {
     return data == LB_ERR ? nullptr : reinterpret_cast<TObject*>(data);
 }
 
-int TListBox::ItemIndex() const { return int(::SendMessageW(FHandle, LB_GETCURSEL, 0, 0)); }
+int TListBox::ItemIndex() const {
+    return int(::SendMessageW(FHandle, LB_GETCURSEL, 0, 0));
+}
 
-void TListBox::SetItemIndex(int Index) { ::SendMessageW(FHandle, LB_SETCURSEL, WPARAM(Index), 0); }
+void TListBox::SetItemIndex(int Index) {
+    ::SendMessageW(FHandle, LB_SETCURSEL, WPARAM(Index), 0);
+}
 
 void TListBox::SetItemHeight(int Value) {
     if (Value == FItemHeight)

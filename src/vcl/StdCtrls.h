@@ -37,8 +37,8 @@ using TOwnerDrawState = uint32_t;
 class TListBox;
 using TDrawItemEvent = std::function<void(TWinControl* Control, int Index, RECT Rect, TOwnerDrawState State)>;
 
-// An owner-drawn list box with variable line heights. Each line keeps its text in the control (so typing selects
-// by prefix) and owns the object attached to it: the object is deleted when its line goes.
+// An owner-drawn list box with variable line heights. Each line keeps its text in the control (so typing
+// selects by prefix) and owns the object attached to it: the object is deleted when its line goes.
 class TListBox : public TWinControl {
   public:
     TListBox(TComponent* AOwner, TForm* AParent, TControlBounds Bounds, TAnchors Anchors)
@@ -56,7 +56,8 @@ class TListBox : public TWinControl {
 
     int ItemIndex() const;
     void SetItemIndex(int Index);
-    // Height given to lines added from now on, in pixels. Raising it lays every line out again at the new height.
+    // Height given to lines added from now on, in pixels. Raising it lays every line out again at the new
+    // height.
     int ItemHeight() const { return FItemHeight; }
     void SetItemHeight(int Value);
     TCanvas& Canvas() { return FCanvas; }

@@ -1,0 +1,132 @@
+// A real main window inside the test process: the application object, AppForm created from its layout, and
+// helpers to pump messages and to answer the message boxes the program opens.
+#pragma once
+#include "FormApp.h"
+#include "ProcessHelpers.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Dispatches this thread's messages for about the given time (at least one pass).
+inline void PumpMessages(int Milliseconds = 0) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
+    do {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT)
+                continue;
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        if (Milliseconds > 0)
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+// Pumps messages until the condition holds or the time runs out; returns the condition.
+inline bool PumpUntil(const std::function<bool()>& Condition, int TimeoutMs = 3000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    while (!Condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        PumpMessages(10);
+    }
+    return true;
+}
+
+// Watches, from another thread, for message boxes (dialog class #32770) with the given title; records each
+// box's text and owner, then dismisses it with OK. Modal boxes run their own loop on the test thread
+// meanwhile.
+class TBoxWatcher {
+  public:
+    struct TBox {
+        std::wstring Text;
+        HWND Owner;
+        HWND Box;
+        HICON Icon;     // the icon the box shows
+        bool HasCancel; // a second button besides OK
+    };
+    explicit TBoxWatcher(std::wstring Title, int DismissAfterMs = 0)
+        : FTitle(std::move(Title)), FDismissAfterMs(DismissAfterMs), FThread([this] { Run(); }) {}
+    ~TBoxWatcher() {
+        FStop = true;
+        FThread.join();
+    }
+    std::vector<TBox> Boxes() {
+        std::lock_guard<std::mutex> lock(FMutex);
+        return FBoxes;
+    }
+
+  private:
+    // The icon static's id differs between Windows and Wine: look for the static that shows an icon.
+    static HICON BoxIcon(HWND Box) {
+        for (HWND child = ::GetWindow(Box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            if ((::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+                return reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0));
+        return nullptr;
+    }
+    void Run() {
+        std::vector<HWND> seen;
+        while (!FStop) {
+            HWND box = nullptr;
+            while ((box = ::FindWindowExW(nullptr, box, L"#32770", FTitle.c_str())) != nullptr) {
+                if (std::find(seen.begin(), seen.end(), box) != seen.end())
+                    continue;
+                seen.push_back(box);
+                wchar_t text[4096] = {};
+                ::GetDlgItemTextW(box, 0xFFFF, text, 4096);
+                {
+                    std::lock_guard<std::mutex> lock(FMutex);
+                    HICON icon = BoxIcon(box);
+                    FBoxes.push_back(
+                        {text, ::GetWindow(box, GW_OWNER), box, icon,
+                         ::GetDlgItem(box, IDCANCEL) != nullptr || ::GetDlgItem(box, IDNO) != nullptr});
+                }
+                if (FDismissAfterMs >= 0) {
+                    ::Sleep(DWORD(FDismissAfterMs));
+                    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+                }
+            }
+            ::Sleep(20);
+        }
+    }
+    std::wstring FTitle;
+    int FDismissAfterMs;
+    std::atomic<bool> FStop{false};
+    std::mutex FMutex;
+    std::vector<TBox> FBoxes;
+    std::thread FThread;
+};
+
+// Creates the application object and the main window as the program does, without running the loop.
+class AppFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        FApplication = std::make_unique<TApplication>();
+        Application->Initialize();
+        Application->MainFormOnTaskBar = true;
+        Application->Title = L"Tavrik窗口置顶";
+        Application->CreateForm(AppForm);
+    }
+    void TearDown() override {
+        // Closing runs the close handler, which gives the hot key and its atom back for the next test.
+        if (AppForm && AppForm->Handle())
+            AppForm->Close();
+        FApplication.reset();
+        AppForm = nullptr;
+        PumpMessages();
+    }
+    // Shows the main window as the loop's start does.
+    void ShowMainForm() {
+        AppForm->Show();
+        PumpMessages(50);
+    }
+    std::unique_ptr<TApplication> FApplication;
+};

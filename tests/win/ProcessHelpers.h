@@ -1,0 +1,80 @@
+// Starting the real program (or another test program) as a separate process and finding its windows.
+#pragma once
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <string>
+
+inline std::wstring WindowText(HWND Wnd) {
+    wchar_t buffer[1024] = {};
+    ::GetWindowTextW(Wnd, buffer, 1024);
+    return buffer;
+}
+
+class TChildProcess {
+  public:
+    explicit TChildProcess(const std::wstring& Exe, const std::wstring& Arguments = L"") {
+        std::wstring commandLine = L"\"" + Exe + L"\" " + Arguments;
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                              &FInfo))
+            ADD_FAILURE() << "cannot start the program, error " << ::GetLastError();
+    }
+    ~TChildProcess() {
+        if (FInfo.hProcess) {
+            if (::WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT)
+                ::TerminateProcess(FInfo.hProcess, 99);
+            ::CloseHandle(FInfo.hProcess);
+            ::CloseHandle(FInfo.hThread);
+        }
+    }
+    TChildProcess(const TChildProcess&) = delete;
+    TChildProcess& operator=(const TChildProcess&) = delete;
+
+    DWORD Id() const { return FInfo.dwProcessId; }
+    HANDLE Process() const { return FInfo.hProcess; }
+
+    // The first visible top-level window of this process whose title starts with the prefix.
+    HWND FindWindowByPrefix(const std::wstring& Prefix) const {
+        struct Search {
+            DWORD Pid;
+            const std::wstring* Prefix;
+            HWND Found;
+        } search{FInfo.dwProcessId, &Prefix, nullptr};
+        ::EnumWindows(
+            [](HWND w, LPARAM p) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(p);
+                DWORD pid = 0;
+                ::GetWindowThreadProcessId(w, &pid);
+                if (pid == s->Pid && ::IsWindowVisible(w) && WindowText(w).rfind(*s->Prefix, 0) == 0) {
+                    s->Found = w;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.Found;
+    }
+
+    HWND WaitForWindow(const std::wstring& Prefix, DWORD TimeoutMs) const {
+        DWORD start = ::GetTickCount();
+        while (::GetTickCount() - start < TimeoutMs) {
+            if (HWND w = FindWindowByPrefix(Prefix))
+                return w;
+            if (::WaitForSingleObject(FInfo.hProcess, 50) == WAIT_OBJECT_0)
+                return nullptr;
+        }
+        return nullptr;
+    }
+
+    // The exit code, or STILL_ACTIVE when it did not end in time.
+    DWORD Wait(DWORD TimeoutMs) const {
+        DWORD code = STILL_ACTIVE;
+        if (::WaitForSingleObject(FInfo.hProcess, TimeoutMs) == WAIT_OBJECT_0)
+            ::GetExitCodeProcess(FInfo.hProcess, &code);
+        return code;
+    }
+
+  private:
+    PROCESS_INFORMATION FInfo{};
+};

@@ -1,0 +1,195 @@
+// The main window as the layout describes it: size, controls, tab order, anchors, placement, menus, and the
+// error box that catches what a handler throws.
+#include "AppFixture.h"
+#include "SysUtils.h"
+
+namespace {
+RECT ClientRectOf(HWND Wnd) {
+    RECT r{};
+    ::GetClientRect(Wnd, &r);
+    return r;
+}
+
+void ResizeClient(HWND Wnd, int Width, int Height) {
+    RECT outer{0, 0, Width, Height};
+    ::AdjustWindowRectEx(&outer, DWORD(::GetWindowLongW(Wnd, GWL_STYLE)), FALSE,
+                         DWORD(::GetWindowLongW(Wnd, GWL_EXSTYLE)));
+    ::SetWindowPos(Wnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpMessages();
+}
+
+std::vector<std::wstring> Captions(const TMenuItem& Parent) {
+    std::vector<std::wstring> captions;
+    for (int i = 0; i < Parent.Count(); ++i)
+        captions.push_back(Parent.Items(i)->Caption);
+    return captions;
+}
+
+struct TExpectedControl {
+    const wchar_t* Name;
+    RECT Rect;
+    const wchar_t* Caption;
+};
+} // namespace
+
+class MainWindow : public AppFixture {};
+
+TEST_F(MainWindow, HasTheDesignedClientSizeControlsAndFont) {
+    ASSERT_EQ(AppForm->PixelsPerInch(), 96) << "the prefix is set to 96 dots per inch";
+    RECT client = ClientRectOf(AppForm->Handle());
+    EXPECT_EQ(client.right, 356);
+    EXPECT_EQ(client.bottom, 303);
+    // This test program carries no version information, so the caption takes the fall-back.
+    EXPECT_EQ(AppForm->Caption(), L"Tavrik窗口置顶 0.0.0.0");
+    EXPECT_FALSE(AppForm->Visible()) << "created hidden; the loop shows it";
+
+    const TExpectedControl expected[] = {
+        {L"Label1", {135, 14, 183, 27}, L"热键：F8"},    {L"btnHelp", {8, 8, 83, 33}, L"帮助(&H)"},
+        {L"lbxProces", {8, 39, 348, 295}, L""},          {L"btnTopmost", {273, 8, 348, 33}, L"置顶(&T)"},
+        {L"btnRefresh", {192, 8, 267, 33}, L"刷新(&R)"},
+    };
+    for (const TExpectedControl& e : expected) {
+        auto* control = dynamic_cast<TWinControl*>(AppForm->FindComponent(e.Name));
+        ASSERT_NE(control, nullptr) << e.Name;
+        RECT r = control->BoundsRect();
+        EXPECT_EQ(r.left, e.Rect.left) << e.Name;
+        EXPECT_EQ(r.top, e.Rect.top) << e.Name;
+        EXPECT_EQ(r.right, e.Rect.right) << e.Name;
+        EXPECT_EQ(r.bottom, e.Rect.bottom) << e.Name;
+        EXPECT_EQ(control->Caption(), e.Caption) << e.Name;
+
+        HFONT font = reinterpret_cast<HFONT>(::SendMessageW(control->Handle(), WM_GETFONT, 0, 0));
+        LOGFONTW lf{};
+        ASSERT_TRUE(::GetObjectW(font, sizeof lf, &lf)) << e.Name;
+        EXPECT_STREQ(lf.lfFaceName, L"Tahoma") << e.Name;
+        EXPECT_EQ(lf.lfHeight, -11) << e.Name;
+    }
+    EXPECT_EQ(AppForm->lbxProces->ItemHeight(), 13);
+    EXPECT_EQ(AppForm->lbxProces->Count(), 0);
+    LONG listStyle = ::GetWindowLongW(AppForm->lbxProces->Handle(), GWL_STYLE);
+    EXPECT_TRUE(listStyle & LBS_OWNERDRAWVARIABLE);
+    EXPECT_TRUE(listStyle & LBS_HASSTRINGS) << "type-ahead search needs the texts in the control";
+    EXPECT_FALSE(listStyle & LBS_SORT);
+}
+
+TEST_F(MainWindow, TabCyclesThroughHelpListPinRefresh) {
+    ShowMainForm();
+    HWND form = AppForm->Handle();
+    HWND order[] = {AppForm->btnHelp->Handle(), AppForm->lbxProces->Handle(), AppForm->btnTopmost->Handle(),
+                    AppForm->btnRefresh->Handle()};
+    for (size_t i = 0; i < std::size(order); ++i)
+        EXPECT_EQ(::GetNextDlgTabItem(form, order[i], FALSE), order[(i + 1) % std::size(order)]) << i;
+    EXPECT_FALSE(::GetWindowLongW(AppForm->Label1->Handle(), GWL_STYLE) & WS_TABSTOP);
+
+    // The real key, through the loop's dialog handling.
+    ::SetFocus(AppForm->btnHelp->Handle());
+    MSG msg{form, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    msg.hwnd = AppForm->btnHelp->Handle();
+    EXPECT_TRUE(::IsDialogMessageW(form, &msg));
+    EXPECT_EQ(::GetFocus(), AppForm->lbxProces->Handle());
+}
+
+TEST_F(MainWindow, AnchorsFollowTheClientArea) {
+    ShowMainForm();
+    struct Case {
+        int Width, Height;
+    } sizes[] = {{456, 403}, {306, 253}, {356, 303}};
+    for (const Case& s : sizes) {
+        ResizeClient(AppForm->Handle(), s.Width, s.Height);
+        int dx = s.Width - 356, dy = s.Height - 303;
+        RECT help = AppForm->btnHelp->BoundsRect();
+        EXPECT_EQ(help.left, 8);
+        EXPECT_EQ(help.top, 8);
+        RECT label = AppForm->Label1->BoundsRect();
+        EXPECT_EQ(label.left, 135 + dx);
+        EXPECT_EQ(label.top, 14);
+        EXPECT_EQ(label.right, 183 + dx);
+        EXPECT_EQ(AppForm->btnRefresh->BoundsRect().left, 192 + dx);
+        EXPECT_EQ(AppForm->btnTopmost->BoundsRect().left, 273 + dx);
+        EXPECT_EQ(AppForm->btnTopmost->BoundsRect().top, 8);
+        RECT list = AppForm->lbxProces->BoundsRect();
+        EXPECT_EQ(list.left, 8);
+        EXPECT_EQ(list.top, 39);
+        EXPECT_EQ(list.right, 348 + dx) << s.Width;
+        EXPECT_EQ(list.bottom, 295 + dy) << s.Height;
+    }
+}
+
+TEST_F(MainWindow, FirstShowCentresOnTheDesktopAndLaterShowsKeepThePlace) {
+    ShowMainForm();
+    RECT r;
+    ::GetWindowRect(AppForm->Handle(), &r);
+    int vw = ::GetSystemMetrics(SM_CXVIRTUALSCREEN), vh = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    int vx = ::GetSystemMetrics(SM_XVIRTUALSCREEN), vy = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    EXPECT_EQ(r.left, vx + (vw - (r.right - r.left)) / 2);
+    EXPECT_EQ(r.top, vy + (vh - (r.bottom - r.top)) / 2);
+    EXPECT_TRUE(AppForm->Visible());
+
+    AppForm->Hide();
+    ::SetWindowPos(AppForm->Handle(), nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowMainForm();
+    ::GetWindowRect(AppForm->Handle(), &r);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+}
+
+TEST_F(MainWindow, MenusAndTrayIconAreBuiltFromTheLayout) {
+    EXPECT_EQ(Captions(*AppForm->pmeuTray->Items()),
+              (std::vector<std::wstring>{L"置顶切换(&W)", L"刷新窗口(&R)", L"-", L"打开主界面(&M)",
+                                         L"关于软件(&A)", L"-", L"退出(&X)"}));
+    EXPECT_EQ(Captions(*AppForm->pmeuItems->Items()),
+              (std::vector<std::wstring>{L"置顶(&T)", L"前置(&S)", L"-", L"关闭(&C)", L"-", L"刷新(&R)"}));
+    EXPECT_EQ(AppForm->pmeuTray->Items()->Items(0), AppForm->miWinProcs);
+    EXPECT_EQ(AppForm->pmeuItems->Items()->Items(5), AppForm->miRefreshProcs);
+    EXPECT_EQ(AppForm->lbxProces->PopupMenu, AppForm->pmeuItems);
+    EXPECT_EQ(AppForm->trayIcon->PopupMenu, AppForm->pmeuTray);
+    EXPECT_EQ(AppForm->trayIcon->Hint, L"Tavrik窗口置顶");
+    EXPECT_FALSE(AppForm->trayIcon->Visible());
+    // One handler serves a button and its menu item alike.
+    for (TMenuItem* item :
+         {AppForm->miRefreshWins, AppForm->miRefreshProcs, AppForm->miTopMostProc, AppForm->miAbout,
+          AppForm->miShowWin, AppForm->miExit, AppForm->miSwitchToThisWindow, AppForm->miCloseProc})
+        EXPECT_TRUE(bool(item->OnClick)) << item->Name;
+    EXPECT_FALSE(bool(AppForm->miWinProcs->OnClick));
+}
+
+TEST_F(MainWindow, AHandlerErrorIsShownInTheErrorBoxAndTheLoopGoesOn) {
+    ShowMainForm();
+    struct Case {
+        std::function<void()> Throw;
+        const wchar_t* Shown;
+    } cases[] = {
+        {[] { throw EStringListError(L"List index Error"); }, L"List index Error."},
+        {[] { throw Exception(L"Stream read error."); }, L"Stream read error."},
+        {[] { throw Exception(L"Done!"); }, L"Done!"},
+        {[] { throw std::runtime_error("plain failure"); }, L"plain failure."},
+    };
+    for (const Case& c : cases) {
+        TBoxWatcher watcher(L"Tavrik窗口置顶");
+        AppForm->btnHelp->OnClick = [&](TObject*) { c.Throw(); };
+        // A real press, through the window procedure and its barrier.
+        ::SendMessageW(AppForm->btnHelp->Handle(), BM_CLICK, 0, 0);
+        ASSERT_TRUE(PumpUntil([&] { return !watcher.Boxes().empty(); }));
+        auto boxes = watcher.Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text, c.Shown);
+        EXPECT_EQ(boxes[0].Icon, ::LoadIconW(nullptr, IDI_ERROR));
+        EXPECT_FALSE(boxes[0].HasCancel);
+        EXPECT_EQ(boxes[0].Owner, AppForm->Handle()) << "modal to the main window";
+    }
+    // Still alive and still answering.
+    bool clicked = false;
+    AppForm->btnHelp->OnClick = [&](TObject*) { clicked = true; };
+    ::SendMessageW(AppForm->btnHelp->Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(clicked);
+}
+
+TEST_F(MainWindow, AShowHandlerErrorIsShownAndTheWindowShowsAllTheSame) {
+    TBoxWatcher watcher(L"Tavrik窗口置顶");
+    AppForm->OnShow = [](TObject*) { throw Exception(L"show failed"); };
+    ShowMainForm();
+    ASSERT_TRUE(PumpUntil([&] { return !watcher.Boxes().empty(); }));
+    EXPECT_EQ(watcher.Boxes()[0].Text, L"show failed.");
+    EXPECT_TRUE(AppForm->Visible());
+}
