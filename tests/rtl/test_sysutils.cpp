@@ -1,0 +1,78 @@
+// The runtime's floor: UTF-8 conversion, the formatter, exceptions and the checked cast.
+#include <gtest/gtest.h>
+
+#include "Classes.h"
+#include "SysUtils.h"
+
+TEST(Utf8, RoundTripsEveryPlane) {
+    struct Case {
+        String Wide;
+        std::string Utf8;
+    };
+    const Case Cases[] = {
+        {L"", ""},
+        {L"List index Error", "List index Error"},
+        {L"\u00e9", "\xC3\xA9"},
+        {L"Tavrik\u7a97\u53e3\u7f6e\u9876", "Tavrik\xE7\xAA\x97\xE5\x8F\xA3\xE7\xBD\xAE\xE9\xA1\xB6"},
+        {L"\U0001F4CC!", "\xF0\x9F\x93\x8C!"}, // a surrogate pair in UTF-16
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Utf8);
+        EXPECT_EQ(StringToUtf8(C.Wide), C.Utf8);
+        EXPECT_EQ(Utf8ToString(C.Utf8), C.Wide);
+    }
+}
+
+TEST(Utf8, IllFormedInputBecomesReplacementCharacters) {
+    struct Case {
+        std::string Utf8;
+        String Wide;
+    };
+    const Case Cases[] = {
+        {"a\xFFz", L"a\uFFFDz"},     // not a lead byte
+        {"a\xE7\xAAz", L"a\uFFFDz"}, // cut short, the next character survives
+        {"\xC0\xAF", L"\uFFFD"},     // overlong
+        {"\xED\xA0\x80", L"\uFFFD"}, // an encoded surrogate
+        {"\xE7\xAA", L"\uFFFD"},     // cut short at the end
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Utf8);
+        EXPECT_EQ(Utf8ToString(C.Utf8), C.Wide);
+    }
+    String Lone(1, static_cast<wchar_t>(0xD800));
+    EXPECT_EQ(StringToUtf8(Lone + L"x"), "\xEF\xBF\xBDx");
+}
+
+TEST(Format, FillsPlaceholdersInOrder) {
+    EXPECT_EQ(Format(L"Cannot assign a %s to a %s", {String(L"A"), String(L"B")}),
+              L"Cannot assign a A to a B");
+    EXPECT_EQ(Format(L"%d%% of %d", {int64_t{-5}, int64_t{1} << 40}), L"-5% of 1099511627776");
+    EXPECT_EQ(Format(L"List index Error", {int64_t{7}}), L"List index Error")
+        << "unused arguments are ignored";
+    for (const wchar_t* Bad : {L"%s", L"%d %d", L"50%", L"%x"}) {
+        SCOPED_TRACE(StringToUtf8(Bad));
+        EXPECT_THROW(Format(Bad, {int64_t{1}}), EConvertError);
+    }
+}
+
+TEST(Exception, CarriesItsMessageAsWideTextAndUtf8) {
+    const EStringListError E(L"\u7f6e\u9876 failed");
+    EXPECT_EQ(E.Message(), L"\u7f6e\u9876 failed");
+    EXPECT_STREQ(E.what(), "\xE7\xBD\xAE\xE9\xA1\xB6 failed");
+    const Exception& Base = E;
+    EXPECT_STREQ(Base.ClassName(), L"EStringListError");
+}
+
+TEST(CheckedCast, PassesNullAndRefusesTheWrongClass) {
+    struct TOther : TObject {};
+    TPersistent Persistent;
+    TOther Other;
+    EXPECT_EQ(CheckedCast<TPersistent>(nullptr), nullptr);
+    EXPECT_EQ(CheckedCast<TPersistent>(&Persistent), &Persistent);
+    try {
+        CheckedCast<TPersistent>(&Other);
+        ADD_FAILURE() << "no exception";
+    } catch (const EInvalidCast& E) {
+        EXPECT_EQ(E.Message(), L"Invalid class typecast");
+    }
+}
