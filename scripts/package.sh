@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the release and packs dist/Kestrow-<version>-win-x64.zip (the stripped exe, README, licence) with its
+# SHA-256 beside it.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+bash scripts/install-deps.sh
+build=${BUILD:-$PWD/build}/win
+cmake -S . -B "$build" -G "${CMAKE_GENERATOR:-Ninja}" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j2 --target Kestrow
+version=$(sed -n 's/^project(Kestrow VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+name=Kestrow-$version-win-x64
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+mkdir "$stage/$name"
+cp "$build/src/Kestrow-stripped.exe" "$stage/$name/Kestrow.exe"
+cp README.md LICENSE "$stage/$name/"
+mkdir -p dist
+rm -f "dist/$name.zip"
+# Fixed times make the archive depend on its contents only.
+find "$stage/$name" -exec touch -d '2026-01-01 00:00:00' {} +
+(cd "$stage" && zip -qrX "$OLDPWD/dist/$name.zip" "$name")
+(cd dist && sha256sum "$name.zip" >"$name.zip.sha256")
+cat "dist/$name.zip.sha256"
