@@ -29,13 +29,17 @@ struct TMenuDesc {
     const wchar_t* Caption;
 };
 const TMenuDesc TrayMenuItems[] = {
-    {L"miWinProcs", L"置顶切换(&W)"}, {L"miRefreshWins", L"刷新窗口(&R)"}, {L"N2", L"-"},
-    {L"miShowWin", L"打开主界面(&M)"}, {L"miAbout", L"关于软件(&A)"},     {L"N1", L"-"},
+    {L"miWinProcs", L"置顶切换(&W)"},  {L"miRefreshWins", L"刷新窗口(&R)"}, {L"N2", L"-"},
+    {L"miShowWin", L"打开主界面(&M)"}, {L"miAbout", L"关于软件(&A)"},       {L"N1", L"-"},
     {L"miExit", L"退出(&X)"},
 };
 const TMenuDesc ListMenuItems[] = {
-    {L"miTopMostProc", L"置顶(&T)"}, {L"miSwitchToThisWindow", L"前置(&S)"}, {L"N4", L"-"},
-    {L"miCloseProc", L"关闭(&C)"},   {L"N3", L"-"},                          {L"miRefreshProcs", L"刷新(&R)"},
+    {L"miTopMostProc", L"置顶(&T)"},
+    {L"miSwitchToThisWindow", L"前置(&S)"},
+    {L"N4", L"-"},
+    {L"miCloseProc", L"关闭(&C)"},
+    {L"N3", L"-"},
+    {L"miRefreshProcs", L"刷新(&R)"},
 };
 
 template <class T> T* Find(const TComponent& Owner, const wchar_t* Name) {
@@ -143,7 +147,9 @@ void TAppForm::FormCreate(TObject*) {
     ::RegisterHotKey(Handle(), FHotKeyId, 0, VK_F8);
 }
 
-void TAppForm::FormShow(TObject*) { btnRefresh->Click(); }
+void TAppForm::FormShow(TObject*) {
+    btnRefresh->Click();
+}
 
 void TAppForm::FormClose(TObject*, TCloseAction&) {
     ::UnregisterHotKey(Handle(), FHotKeyId);

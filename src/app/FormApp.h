@@ -1,5 +1,5 @@
-// The main window: the list of the desktop's windows, the pin toggle behind every way of pinning, the F8 hot key
-// and the tray icon with its menu.
+// The main window: the list of the desktop's windows, the pin toggle behind every way of pinning, the F8 hot
+// key and the tray icon with its menu.
 #pragma once
 #include "ExtCtrls.h"
 #include "Forms.h"
@@ -80,7 +80,11 @@ bool IsTopmost(TWindowHandle Window);
 
 // The refresh's enumeration callback; reaches the list and the submenu through AppForm.
 BOOL CALLBACK EnumWindowsProc(HWND Window, LPARAM Context);
-// The window's large icon (the class's first, then the window's own), or 0.
+// The window's large icon (the class's first, then the window's own), or 0; 0 also when the window does not
+// answer in time. A window may keep a refresh waiting IconWaitPerWindowMs, all windows of one refresh
+// together IconWaitPerRefreshMs.
 HICON GetWindowIcon(HWND Window);
+constexpr unsigned IconWaitPerWindowMs = 50;
+constexpr unsigned IconWaitPerRefreshMs = 250;
 // A new icon object that draws the handle without owning it; the caller disposes of it.
 std::unique_ptr<TIcon> IconFromHandle(HICON Handle);

@@ -1,15 +1,96 @@
-// The pinned-window registry, the topmost toggle, the commands on the selected line and the hot key.
+// The pinned-window registry, the topmost toggle behind every way of pinning, the commands on the selected
+// list line and the F8 hot key.
 #include "FormApp.h"
 #include "myctrls.h"
+#include <optional>
 
-bool IsTopmost(TWindowHandle Window) { return AppForm->TopmostList().IndexOf(HandleToInt64(Window)) >= 0; }
+namespace {
+const wchar_t* PinStateCaption(bool Pinned) {
+    return Pinned ? L"还原(&T)" : L"置顶(&T)";
+}
 
-bool TAppForm::ToggleTopmost(TWindowHandle) { return false; }
+// The window of the selected line; nothing when no line is selected.
+std::optional<TWindowHandle> SelectedWindow(const TListBox& List) {
+    int index = List.ItemIndex();
+    if (index < 0)
+        return std::nullopt;
+    TListBoxItem* item = CheckedCast<TListBoxItem>(List.Object(index));
+    // A line without its entry is the same programming error as a line with a foreign one.
+    if (!item)
+        throw EInvalidCast();
+    return item->WindowHandle();
+}
+} // namespace
 
-void TAppForm::WinProcItemClick(TObject*) {}
-void TAppForm::btnTopmostClick(TObject*) {}
-void TAppForm::lbxProcesClick(TObject*) {}
-void TAppForm::pmeuItemsPopup(TObject*) {}
-void TAppForm::miSwitchToThisWindowClick(TObject*) {}
-void TAppForm::miCloseProcClick(TObject*) {}
-void TAppForm::WMHotKey(TMessage&) {}
+bool IsTopmost(TWindowHandle Window) {
+    return AppForm->TopmostList().IndexOf(HandleToInt64(Window)) >= 0;
+}
+
+bool TAppForm::ToggleTopmost(TWindowHandle Window) {
+    const int64_t value = HandleToInt64(Window);
+    // The window manager is asked first and the registry follows only what it did, so a window whose band
+    // cannot change (an elevated program's, a closed one, the null handle F8 sees with no foreground window)
+    // never reads as pinned.
+    if (int32_t index = FTopmostList->IndexOf(value); index < 0) {
+        if (wm::SetTopmostBand(Window, true))
+            FTopmostList->Add(value);
+    } else if (wm::SetTopmostBand(Window, false) || !wm::IsWindowAlive(Window)) {
+        // A closed window cannot be unpinned, but keeping its handle would make its successor read as pinned.
+        FTopmostList->Delete(index);
+    }
+    return FTopmostList->IndexOf(value) >= 0;
+}
+
+void TAppForm::WinProcItemClick(TObject* Sender) {
+    TMenuItem* item = CheckedCast<TMenuItem>(Sender);
+    if (!item)
+        throw EInvalidCast();
+    // The refresh stores the 32-bit handle in the tag; only its lower half is the handle.
+    ToggleTopmost(TWindowHandle(item->Tag));
+}
+
+void TAppForm::btnTopmostClick(TObject*) {
+    if (std::optional<TWindowHandle> window = SelectedWindow(*lbxProces))
+        btnTopmost->SetCaption(PinStateCaption(ToggleTopmost(*window)));
+}
+
+void TAppForm::lbxProcesClick(TObject*) {
+    if (std::optional<TWindowHandle> window = SelectedWindow(*lbxProces))
+        btnTopmost->SetCaption(PinStateCaption(IsTopmost(*window)));
+}
+
+void TAppForm::pmeuItemsPopup(TObject*) {
+    if (std::optional<TWindowHandle> window = SelectedWindow(*lbxProces))
+        miTopMostProc->Caption = PinStateCaption(IsTopmost(*window));
+}
+
+void TAppForm::miSwitchToThisWindowClick(TObject*) {
+    std::optional<TWindowHandle> window = SelectedWindow(*lbxProces);
+    if (!window)
+        return;
+    // A pinned window shows above the main window anyway; an unpinned one could end up beneath a maximised
+    // main window, so that one is restored first.
+    if (!IsTopmost(*window))
+        wm::Show(HandleFromWnd(Handle()), SW_RESTORE);
+    wm::Show(*window, SW_SHOWNORMAL);
+    wm::BringToTop(*window);
+    wm::SetForeground(*window);
+    wm::SetActive(*window);
+}
+
+void TAppForm::miCloseProcClick(TObject*) {
+    std::optional<TWindowHandle> window = SelectedWindow(*lbxProces);
+    if (!window)
+        return;
+    // The request is only queued: a window that asks to save, or refuses, stays open, yet its line goes now.
+    wm::RequestClose(*window);
+    lbxProces->Delete(lbxProces->ItemIndex());
+}
+
+void TAppForm::WMHotKey(TMessage& Message) {
+    // Only the key and its modifiers decide; the identifier in wParam is not compared, since every copy of
+    // the program derives the same one from the shared atom.
+    if (LOWORD(Message.LParam) != 0 || HIWORD(Message.LParam) != VK_F8)
+        return;
+    ToggleTopmost(wm::ForegroundWindow());
+}

@@ -5,14 +5,24 @@
 
 class TListBoxItem : public TObject {
   public:
+    TListBoxItem() { ++FLiveCount; }
+    ~TListBoxItem() override { --FLiveCount; }
+    TListBoxItem(const TListBoxItem&) = delete;
+    TListBoxItem& operator=(const TListBoxItem&) = delete;
     const wchar_t* ClassName() const override { return L"TListBoxItem"; }
+
     TWindowHandle WindowHandle() const { return FWindowHandle; }
     void SetWindowHandle(TWindowHandle Value) { FWindowHandle = Value; }
     // Borrowed from the window or its class: never destroyed here.
     HICON IconHandle() const { return FIconHandle; }
     void SetIconHandle(HICON Value) { FIconHandle = Value; }
 
+    // Entries alive in the process (main thread only). The lines own their entries and nothing else frees
+    // them, so this is how a leak or a double free of entries shows.
+    static int LiveCount() { return FLiveCount; }
+
   private:
     TWindowHandle FWindowHandle = 0;
     HICON FIconHandle = nullptr;
+    static inline int FLiveCount = 0;
 };

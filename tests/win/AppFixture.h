@@ -117,7 +117,7 @@ class AppFixture : public ::testing::Test {
     }
     void TearDown() override {
         // Closing runs the close handler, which gives the hot key and its atom back for the next test.
-        if (AppForm && AppForm->Handle())
+        if (AppForm && AppForm->Handle() && !Application->Terminated())
             AppForm->Close();
         FApplication.reset();
         AppForm = nullptr;

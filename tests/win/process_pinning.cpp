@@ -1,0 +1,126 @@
+// Pinning through the real program, seen from outside: its pin button and F8 act on another program's window,
+// a second copy runs without the key, and what was pinned stays pinned after the program ends.
+#include "ProcessHelpers.h"
+#include "TargetProcess.h"
+#include <functional>
+
+namespace {
+const wchar_t MainTitle[] = L"Tavrik窗口置顶";
+
+void PressF8() {
+    INPUT in[2]{};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = VK_F8;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, in, sizeof(INPUT));
+}
+
+bool WaitFor(const std::function<bool()>& Condition, DWORD TimeoutMs = 3000) {
+    DWORD start = ::GetTickCount();
+    while (!Condition()) {
+        if (::GetTickCount() - start > TimeoutMs)
+            return false;
+        ::Sleep(20);
+    }
+    return true;
+}
+
+void MakeForeground(HWND Wnd) {
+    ::SetForegroundWindow(Wnd);
+    ASSERT_TRUE(WaitFor([Wnd] { return ::GetForegroundWindow() == Wnd; }));
+}
+
+bool HotKeyIsFree() {
+    if (!::RegisterHotKey(nullptr, 1, 0, VK_F8))
+        return false;
+    ::UnregisterHotKey(nullptr, 1);
+    return true;
+}
+
+// Any message box of the process: the program reports nothing, so there must be none.
+bool HasMessageBox(DWORD ProcessId) {
+    for (HWND box = nullptr; (box = ::FindWindowExW(nullptr, box, L"#32770", nullptr)) != nullptr;) {
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(box, &pid);
+        if (pid == ProcessId && ::IsWindowVisible(box))
+            return true;
+    }
+    return false;
+}
+
+HWND ChildWithClassAndText(HWND Parent, const wchar_t* Class, const wchar_t* Text) {
+    for (HWND child = nullptr; (child = ::FindWindowExW(Parent, child, Class, nullptr)) != nullptr;)
+        if (!Text || WindowText(child) == Text)
+            return child;
+    return nullptr;
+}
+
+int LineOf(HWND List, const std::wstring& Text) {
+    int count = int(::SendMessageW(List, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t line[512] = {};
+        if (::SendMessageW(List, LB_GETTEXTLEN, WPARAM(i), 0) < 511)
+            ::SendMessageW(List, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
+        if (Text == line)
+            return i;
+    }
+    return -1;
+}
+
+TEST(ProcessPinning, PinButtonPinsTheSelectedWindowOfAnotherProgram) {
+    TTargetProcess targets({L"外部 甲"});
+    HWND target = targets.Window(0);
+    TChildProcess program(KESTROW_EXE);
+    HWND main = program.WaitForWindow(MainTitle, 10000);
+    ASSERT_TRUE(main);
+    HWND list = ChildWithClassAndText(main, L"ListBox", nullptr);
+    HWND button = ChildWithClassAndText(main, L"Button", L"置顶(&T)");
+    ASSERT_TRUE(list && button);
+    int line = LineOf(list, L"外部 甲");
+    ASSERT_GE(line, 0) << "the refresh did not list the target";
+
+    // A user's click: the selection moves and the list box tells its parent.
+    ::SendMessageW(list, LB_SETCURSEL, WPARAM(line), 0);
+    ::SendMessageW(main, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(list), LBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(list));
+    ::PostMessageW(button, BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return InTopmostBand(target); }));
+    EXPECT_TRUE(WaitFor([&] { return WindowText(button) == L"还原(&T)"; }));
+
+    ::PostMessageW(button, BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return !InTopmostBand(target); }));
+    EXPECT_TRUE(WaitFor([&] { return WindowText(button) == L"置顶(&T)"; }));
+
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(5000), 0u);
+}
+
+TEST(ProcessPinning, SecondCopyRunsWithoutTheKeyAndPinsOutliveTheProgram) {
+    TTargetProcess targets({L"外部 乙"});
+    HWND target = targets.Window(0);
+    TChildProcess first(KESTROW_EXE);
+    HWND firstMain = first.WaitForWindow(MainTitle, 10000);
+    ASSERT_TRUE(firstMain);
+    TChildProcess second(KESTROW_EXE);
+    HWND secondMain = second.WaitForWindow(MainTitle, 10000);
+    ASSERT_TRUE(secondMain);
+    ::Sleep(300);
+    EXPECT_EQ(second.Wait(0), DWORD(STILL_ACTIVE));
+    EXPECT_FALSE(HasMessageBox(second.Id()));
+    EXPECT_FALSE(HotKeyIsFree());
+
+    MakeForeground(target);
+    PressF8();
+    EXPECT_TRUE(WaitFor([&] { return InTopmostBand(target); }));
+
+    ::PostMessageW(firstMain, WM_CLOSE, 0, 0);
+    EXPECT_EQ(first.Wait(5000), 0u);
+    EXPECT_TRUE(InTopmostBand(target));
+    // The second copy registers only at its creation, so it does not take the key over.
+    EXPECT_TRUE(HotKeyIsFree());
+
+    ::PostMessageW(secondMain, WM_CLOSE, 0, 0);
+    EXPECT_EQ(second.Wait(5000), 0u);
+    EXPECT_TRUE(InTopmostBand(target));
+}
+} // namespace

@@ -1,0 +1,205 @@
+// The commands on the selected line of the window list: pin captions, pin, bring to front and close, against
+// windows of another process.
+#include "AppFixture.h"
+#include "TargetProcess.h"
+#include "myctrls.h"
+
+namespace {
+const wchar_t Pin[] = L"置顶(&T)";
+const wchar_t Unpin[] = L"还原(&T)";
+
+class CommandsTest : public AppFixture {
+  protected:
+    void StartTargets(const std::vector<std::wstring>& Specs) {
+        ShowMainForm();
+        // The lines come from here, not from whatever the refresh found on the desktop.
+        AppForm->lbxProces->Clear();
+        FTargets = std::make_unique<TTargetProcess>(Specs);
+        for (size_t i = 0; i < Specs.size(); ++i)
+            AddLine(FTargets->Window(i));
+    }
+    void TearDown() override {
+        FTargets.reset();
+        AppFixture::TearDown();
+    }
+    static void AddLine(HWND Wnd) {
+        auto* item = new TListBoxItem;
+        item->SetWindowHandle(HandleFromWnd(Wnd));
+        AppForm->lbxProces->AddObject(WindowText(Wnd), item);
+    }
+    // Selects a line the way a user's click does: the list box tells its parent the selection changed.
+    static void Select(int Index) {
+        HWND list = AppForm->lbxProces->Handle();
+        AppForm->lbxProces->SetItemIndex(Index);
+        ::SendMessageW(AppForm->Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(list), LBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(list));
+    }
+    static void PressPinButton() { ::SendMessageW(AppForm->btnTopmost->Handle(), BM_CLICK, 0, 0); }
+    static void OpenListMenu() { AppForm->pmeuItems->OnPopup(AppForm->pmeuItems); }
+    static bool Pinned(HWND Wnd) { return IsTopmost(HandleFromWnd(Wnd)); }
+
+    std::unique_ptr<TTargetProcess> FTargets;
+};
+
+TEST_F(CommandsTest, WithoutSelectionNothingChanges) {
+    StartTargets({L"命令 甲"});
+    HWND a = FTargets->Window(0);
+    AppForm->btnTopmost->SetCaption(Unpin);
+    AppForm->miTopMostProc->Caption = Unpin;
+    ::ShowWindow(AppForm->Handle(), SW_MAXIMIZE);
+    ASSERT_EQ(AppForm->lbxProces->ItemIndex(), -1);
+
+    PressPinButton();
+    OpenListMenu();
+    AppForm->miTopMostProc->Click();
+    AppForm->miSwitchToThisWindow->Click();
+    AppForm->miCloseProc->Click();
+    PumpMessages(200);
+
+    EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
+    EXPECT_EQ(AppForm->miTopMostProc->Caption, Unpin);
+    EXPECT_EQ(AppForm->TopmostList().Count(), 0);
+    EXPECT_FALSE(InTopmostBand(a));
+    EXPECT_TRUE(::IsZoomed(AppForm->Handle()));
+    EXPECT_EQ(AppForm->lbxProces->Count(), 1);
+    EXPECT_TRUE(::IsWindow(a));
+}
+
+TEST_F(CommandsTest, SelectionSetsTheButtonAndOpeningSetsTheMenuItem) {
+    StartTargets({L"命令 甲", L"命令 乙"});
+    AppForm->ToggleTopmost(HandleFromWnd(FTargets->Window(1)));
+
+    Select(1);
+    EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
+    EXPECT_EQ(AppForm->miTopMostProc->Caption, Pin);
+    OpenListMenu();
+    EXPECT_EQ(AppForm->miTopMostProc->Caption, Unpin);
+
+    Select(0);
+    EXPECT_EQ(AppForm->btnTopmost->Caption(), Pin);
+    EXPECT_EQ(AppForm->miTopMostProc->Caption, Unpin);
+    OpenListMenu();
+    EXPECT_EQ(AppForm->miTopMostProc->Caption, Pin);
+    EXPECT_EQ(AppForm->btnTopmost->Caption(), Pin);
+}
+
+// The button and the menu's pin item share one handler, which updates only the button.
+TEST_F(CommandsTest, ButtonAndMenuItemTogglePinAndOnlyTheButtonCaptionFollows) {
+    StartTargets({L"命令 甲"});
+    HWND a = FTargets->Window(0);
+    Select(0);
+    OpenListMenu();
+
+    AppForm->miTopMostProc->Click();
+    EXPECT_TRUE(InTopmostBand(a));
+    EXPECT_TRUE(Pinned(a));
+    EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
+    EXPECT_EQ(AppForm->miTopMostProc->Caption, Pin);
+
+    OpenListMenu();
+    PressPinButton();
+    EXPECT_FALSE(InTopmostBand(a));
+    EXPECT_FALSE(Pinned(a));
+    EXPECT_EQ(AppForm->btnTopmost->Caption(), Pin);
+    EXPECT_EQ(AppForm->miTopMostProc->Caption, Unpin);
+
+    PressPinButton();
+    EXPECT_TRUE(InTopmostBand(a));
+    EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
+}
+
+TEST_F(CommandsTest, BringToFrontRestoresMinimisedAndMaximisedWindows) {
+    StartTargets({L"min:前置 最小", L"max:前置 最大"});
+    for (int line = 0; line < 2; ++line) {
+        HWND target = FTargets->Window(size_t(line));
+        SCOPED_TRACE(WindowText(target).size());
+        ASSERT_TRUE(::IsIconic(target) || ::IsZoomed(target));
+        Select(line);
+        AppForm->miSwitchToThisWindow->Click();
+        EXPECT_TRUE(PumpUntil([&] { return !::IsIconic(target) && !::IsZoomed(target); }));
+        EXPECT_TRUE(::IsWindowVisible(target));
+        EXPECT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == target; }));
+    }
+}
+
+// An unpinned window could end up beneath a maximised main window; a pinned one cannot.
+TEST_F(CommandsTest, BringToFrontRestoresTheMainWindowOnlyForUnpinnedWindows) {
+    StartTargets({L"前置 未钉", L"前置 已钉"});
+    AppForm->ToggleTopmost(HandleFromWnd(FTargets->Window(1)));
+
+    ::ShowWindow(AppForm->Handle(), SW_MAXIMIZE);
+    Select(1);
+    AppForm->miSwitchToThisWindow->Click();
+    PumpMessages(100);
+    EXPECT_TRUE(::IsZoomed(AppForm->Handle()));
+
+    Select(0);
+    AppForm->miSwitchToThisWindow->Click();
+    PumpMessages(100);
+    EXPECT_FALSE(::IsZoomed(AppForm->Handle()));
+    EXPECT_TRUE(::IsWindowVisible(AppForm->Handle()));
+}
+
+TEST_F(CommandsTest, CloseRemovesTheLineAtOnceWhetherOrNotTheWindowCloses) {
+    struct TCase {
+        const wchar_t* Spec;
+        bool Closes;
+    };
+    for (TCase c : {TCase{L"关闭 听话", true}, TCase{L"stubborn:关闭 顽固", false}}) {
+        SCOPED_TRACE(c.Closes);
+        StartTargets({c.Spec, L"关闭 旁观"});
+        HWND target = FTargets->Window(0);
+        auto* trayItem = new TMenuItem(AppForm);
+        trayItem->Tag = intptr_t(HandleFromWnd(target));
+        AppForm->miWinProcs->Add(trayItem);
+        AppForm->ToggleTopmost(HandleFromWnd(target));
+        AppForm->btnTopmost->SetCaption(Unpin);
+        Select(0);
+        int entries = TListBoxItem::LiveCount();
+
+        AppForm->miCloseProc->Click();
+        EXPECT_EQ(TListBoxItem::LiveCount(), entries - 1);
+        ASSERT_EQ(AppForm->lbxProces->Count(), 1);
+        EXPECT_EQ(AppForm->lbxProces->Text(0), L"关闭 旁观");
+        EXPECT_EQ(AppForm->lbxProces->ItemIndex(), -1);
+        EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
+        EXPECT_EQ(AppForm->miWinProcs->Count(), 1);
+        EXPECT_TRUE(Pinned(target));
+        if (c.Closes) {
+            EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(target); }));
+        } else {
+            PumpMessages(300);
+            EXPECT_TRUE(::IsWindowVisible(target));
+        }
+        AppForm->miWinProcs->Clear();
+        FTargets.reset();
+    }
+}
+
+// A line must carry a TListBoxItem; anything else is a programming error that the error box reports.
+TEST_F(CommandsTest, LineWithAForeignObjectIsReportedAsInvalidTypecast) {
+    // Kept hidden: painting the line would report the foreign object too, and only the commands are looked
+    // at.
+    ASSERT_FALSE(AppForm->Visible());
+    AppForm->lbxProces->AddObject(L"外来", new TObject);
+    HWND list = AppForm->lbxProces->Handle();
+    const std::function<void()> userActions[] = {
+        [] { Select(0); },
+        [] { PressPinButton(); },
+        [list] { ::SendMessageW(AppForm->Handle(), WM_CONTEXTMENU, WPARAM(list), LPARAM(-1)); },
+    };
+    for (const auto& action : userActions) {
+        TBoxWatcher watcher(L"Tavrik窗口置顶");
+        action();
+        PumpMessages(50);
+        std::vector<TBoxWatcher::TBox> boxes = watcher.Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text, L"Invalid class typecast.");
+    }
+    // Chosen from the opened menu, these run inside the same barrier as the popup handler above.
+    EXPECT_THROW(AppForm->miSwitchToThisWindow->Click(), EInvalidCast);
+    EXPECT_THROW(AppForm->miCloseProc->Click(), EInvalidCast);
+    EXPECT_EQ(AppForm->lbxProces->Count(), 1);
+    EXPECT_EQ(AppForm->btnTopmost->Caption(), Pin);
+}
+} // namespace

@@ -1,0 +1,145 @@
+// The F8 hot key: its registration for the main window's life, and what a key press or a notification
+// toggles.
+#include "AppFixture.h"
+#include "TargetProcess.h"
+#include "myctrls.h"
+
+namespace {
+// Presses the keys in order and lets them go in reverse, as a user's chord.
+void PressKeys(std::initializer_list<WORD> Keys) {
+    std::vector<INPUT> inputs;
+    for (WORD key : Keys) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = key;
+        inputs.push_back(in);
+    }
+    for (auto key = std::rbegin(Keys); key != std::rend(Keys); ++key) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = *key;
+        in.ki.dwFlags = KEYEVENTF_KEYUP;
+        inputs.push_back(in);
+    }
+    ::SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+class HotKeyTest : public AppFixture {
+  protected:
+    void SetUp() override {
+        // A copy of the program ended by force never gives its atom reference back; start from none, so that
+        // the release at close shows.
+        for (int i = 0; i < 1000 && ::GlobalFindAtomW(L"MyHotKey"); ++i)
+            ::GlobalDeleteAtom(::GlobalFindAtomW(L"MyHotKey"));
+        AppFixture::SetUp();
+        FTargets = std::make_unique<TTargetProcess>(std::vector<std::wstring>{L"热键 甲"});
+        Target = FTargets->Window(0);
+    }
+    void TearDown() override {
+        FTargets.reset();
+        AppFixture::TearDown();
+    }
+    static void MakeForeground(HWND Wnd) {
+        ::SetForegroundWindow(Wnd);
+        ASSERT_TRUE(PumpUntil([Wnd] { return ::GetForegroundWindow() == Wnd; }));
+    }
+    static bool Pinned(HWND Wnd) { return IsTopmost(HandleFromWnd(Wnd)); }
+
+    std::unique_ptr<TTargetProcess> FTargets;
+    HWND Target = nullptr;
+};
+
+TEST_F(HotKeyTest, HeldFromCreationUntilCloseUnderTheSharedAtom) {
+    ATOM atom = ::GlobalFindAtomW(L"MyHotKey");
+    ASSERT_NE(atom, 0);
+    EXPECT_EQ(AppForm->HotKeyId(), int(atom) - 0xC000);
+    EXPECT_FALSE(::RegisterHotKey(nullptr, 1, 0, VK_F8));
+
+    AppForm->Close();
+    EXPECT_TRUE(::RegisterHotKey(nullptr, 1, 0, VK_F8));
+    ::UnregisterHotKey(nullptr, 1);
+    EXPECT_EQ(::GlobalFindAtomW(L"MyHotKey"), 0);
+}
+
+TEST_F(HotKeyTest, F8TogglesTheForegroundWindowWhoeverOwnsIt) {
+    struct TCase {
+        bool MainWindowShown;
+        bool OnMainWindow;
+    };
+    for (TCase c : {TCase{false, false}, TCase{true, false}, TCase{true, true}}) {
+        SCOPED_TRACE(testing::Message() << "shown " << c.MainWindowShown << ", on main " << c.OnMainWindow);
+        if (c.MainWindowShown)
+            ShowMainForm();
+        HWND wnd = c.OnMainWindow ? AppForm->Handle() : Target;
+        MakeForeground(wnd);
+        PressKeys({VK_F8});
+        EXPECT_TRUE(PumpUntil([&] { return Pinned(wnd); }));
+        EXPECT_TRUE(InTopmostBand(wnd));
+        MakeForeground(wnd);
+        PressKeys({VK_F8});
+        EXPECT_TRUE(PumpUntil([&] { return !Pinned(wnd); }));
+        EXPECT_FALSE(InTopmostBand(wnd));
+    }
+}
+
+TEST_F(HotKeyTest, F8WithAModifierDoesNothing) {
+    MakeForeground(Target);
+    for (WORD modifier : {VK_SHIFT, VK_CONTROL, VK_MENU}) {
+        SCOPED_TRACE(modifier);
+        PressKeys({modifier, VK_F8});
+        PumpMessages(200);
+        EXPECT_FALSE(Pinned(Target));
+        EXPECT_FALSE(InTopmostBand(Target));
+    }
+    // The plain key still works, so the quiet above was not a dead hot key.
+    MakeForeground(Target);
+    PressKeys({VK_F8});
+    EXPECT_TRUE(PumpUntil([&] { return Pinned(Target); }));
+}
+
+// Only lParam's halves decide; the identifier in wParam is not looked at.
+TEST_F(HotKeyTest, NotificationIsJudgedByItsModifierAndKeyHalves) {
+    struct TCase {
+        WPARAM Id;
+        LPARAM LParam;
+        bool Acts;
+    };
+    const WPARAM id = WPARAM(AppForm->HotKeyId());
+    const TCase cases[] = {
+        {id, MAKELPARAM(0, VK_F8), true},          {id + 1, MAKELPARAM(0, VK_F8), true},
+        {id, MAKELPARAM(MOD_SHIFT, VK_F8), false}, {id, MAKELPARAM(MOD_CONTROL, VK_F8), false},
+        {id, MAKELPARAM(0, VK_F7), false},
+    };
+    MakeForeground(Target);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "wParam " << c.Id << ", lParam " << std::hex << c.LParam);
+        ::PostMessageW(AppForm->Handle(), WM_HOTKEY, c.Id, c.LParam);
+        PumpMessages(50);
+        EXPECT_EQ(Pinned(Target), c.Acts);
+        EXPECT_EQ(InTopmostBand(Target), c.Acts);
+        if (Pinned(Target))
+            AppForm->ToggleTopmost(HandleFromWnd(Target));
+    }
+}
+
+// F8 shares the one registry but leaves the captions; selecting the window's line then shows it pinned.
+TEST_F(HotKeyTest, WindowPinnedByF8ReadsPinnedWhenItsLineIsSelected) {
+    ShowMainForm();
+    AppForm->lbxProces->Clear();
+    auto* item = new TListBoxItem;
+    item->SetWindowHandle(HandleFromWnd(Target));
+    AppForm->lbxProces->AddObject(WindowText(Target), item);
+    AppForm->lbxProces->SetItemIndex(0);
+
+    MakeForeground(Target);
+    PressKeys({VK_F8});
+    ASSERT_TRUE(PumpUntil([&] { return Pinned(Target); }));
+    EXPECT_EQ(AppForm->btnTopmost->Caption(), L"置顶(&T)");
+    EXPECT_EQ(AppForm->miTopMostProc->Caption, L"置顶(&T)");
+
+    HWND list = AppForm->lbxProces->Handle();
+    ::SendMessageW(AppForm->Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(list), LBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(list));
+    EXPECT_EQ(AppForm->btnTopmost->Caption(), L"还原(&T)");
+}
+} // namespace

@@ -1,0 +1,120 @@
+// The pinned-window registry and the topmost toggle, checked against windows of another process whose band is
+// read from outside.
+#include "AppFixture.h"
+#include "TargetProcess.h"
+
+namespace {
+std::vector<int64_t> Registry() {
+    std::vector<int64_t> values;
+    for (int32_t i = 0; i < AppForm->TopmostList().Count(); ++i)
+        values.push_back(AppForm->TopmostList().Get(i));
+    return values;
+}
+int64_t Entry(HWND Wnd) {
+    return int64_t(uint64_t(uint32_t(reinterpret_cast<uintptr_t>(Wnd))));
+}
+
+class PinningTest : public AppFixture {
+  protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        FTargets =
+            std::make_unique<TTargetProcess>(std::vector<std::wstring>{L"钉 甲", L"钉 乙", L"topmost:钉 丙"});
+        A = FTargets->Window(0);
+        B = FTargets->Window(1);
+        C = FTargets->Window(2);
+    }
+    void TearDown() override {
+        FTargets.reset();
+        AppFixture::TearDown();
+    }
+    std::unique_ptr<TTargetProcess> FTargets;
+    HWND A = nullptr, B = nullptr, C = nullptr;
+};
+
+TEST_F(PinningTest, TogglingTwicePinsThenRestoresBandAndRegistry) {
+    ASSERT_FALSE(InTopmostBand(A));
+    EXPECT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(A)));
+    EXPECT_TRUE(InTopmostBand(A));
+    EXPECT_TRUE(IsTopmost(HandleFromWnd(A)));
+    // Zero-extended: the registry holds the 32-bit handle with an empty upper half.
+    EXPECT_EQ(Registry(), std::vector<int64_t>{Entry(A)});
+
+    EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(A)));
+    EXPECT_FALSE(InTopmostBand(A));
+    EXPECT_FALSE(IsTopmost(HandleFromWnd(A)));
+    EXPECT_TRUE(Registry().empty());
+}
+
+TEST_F(PinningTest, RegistryKeepsPinningOrderAndUnpinsOnlyTheOneWindow) {
+    AppForm->ToggleTopmost(HandleFromWnd(A));
+    AppForm->ToggleTopmost(HandleFromWnd(B));
+    EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(A)));
+    EXPECT_EQ(Registry(), std::vector<int64_t>{Entry(B)});
+    EXPECT_FALSE(InTopmostBand(A));
+    EXPECT_TRUE(InTopmostBand(B));
+
+    EXPECT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(A)));
+    EXPECT_EQ(Registry(), (std::vector<int64_t>{Entry(B), Entry(A)}));
+}
+
+TEST_F(PinningTest, WindowTopmostForAnotherReasonCountsAsNotPinned) {
+    ASSERT_TRUE(InTopmostBand(C));
+    EXPECT_FALSE(IsTopmost(HandleFromWnd(C)));
+    EXPECT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(C)));
+    EXPECT_TRUE(InTopmostBand(C));
+    EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(C)));
+    EXPECT_FALSE(InTopmostBand(C));
+}
+
+TEST_F(PinningTest, WindowTakenOutOfTheBandElsewhereIsUnpinnedAtItsNextToggle) {
+    AppForm->ToggleTopmost(HandleFromWnd(A));
+    ::SetWindowPos(A, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_TRUE(IsTopmost(HandleFromWnd(A)));
+    EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(A)));
+    EXPECT_FALSE(InTopmostBand(A));
+    EXPECT_TRUE(Registry().empty());
+}
+
+// A window whose band cannot change is not recorded as pinned, so no caption can claim it is.
+TEST_F(PinningTest, HandlesThatAreNoWindowAreNeverRecorded) {
+    HWND gone = ::CreateWindowExW(0, L"STATIC", L"gone", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_TRUE(gone);
+    ::DestroyWindow(gone);
+    for (HWND wnd : {gone, HWND(nullptr)}) {
+        SCOPED_TRACE(reinterpret_cast<uintptr_t>(wnd));
+        EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(wnd)));
+        EXPECT_FALSE(IsTopmost(HandleFromWnd(wnd)));
+        EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(wnd)));
+    }
+    EXPECT_TRUE(Registry().empty());
+}
+
+// Keeping the handle of a closed window would make a later window that reuses it read as pinned.
+TEST_F(PinningTest, PinnedWindowThatClosedIsDroppedAtItsNextToggle) {
+    AppForm->ToggleTopmost(HandleFromWnd(A));
+    AppForm->ToggleTopmost(HandleFromWnd(B));
+    FTargets.reset();
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(A); }));
+    EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(A)));
+    EXPECT_EQ(Registry(), std::vector<int64_t>{Entry(B)});
+}
+
+TEST_F(PinningTest, TraySubmenuItemTogglesTheWindowInItsTag) {
+    auto* item = new TMenuItem(AppForm);
+    item->Tag = intptr_t(HandleFromWnd(A));
+    item->OnClick = [](TObject* Sender) { AppForm->WinProcItemClick(Sender); };
+    item->Click();
+    EXPECT_TRUE(InTopmostBand(A));
+    EXPECT_TRUE(IsTopmost(HandleFromWnd(A)));
+    item->Click();
+    EXPECT_FALSE(InTopmostBand(A));
+    EXPECT_TRUE(Registry().empty());
+    EXPECT_EQ(item->Caption, L"");
+    EXPECT_EQ(AppForm->btnTopmost->Caption(), L"置顶(&T)");
+
+    TObject notAMenuItem;
+    EXPECT_THROW(AppForm->WinProcItemClick(&notAMenuItem), EInvalidCast);
+}
+} // namespace
