@@ -1,17 +1,148 @@
 // The refresh of the window list and the tray submenu, and the painting of the list's lines.
 #include "FormApp.h"
+#include "ListGeometry.h"
 #include "myctrls.h"
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <utility>
+
+namespace {
+using TClock = std::chrono::steady_clock;
+
+// What one refresh may still spend waiting for icons. EnumWindowsProc has no context to carry it, so the
+// refresh makes it current for its duration; outside a refresh each window gets only its own allowance.
+class TIconWaitBudget {
+  public:
+    explicit TIconWaitBudget(unsigned Milliseconds)
+        : FRemaining(std::chrono::milliseconds(Milliseconds)), FPrevious(FCurrent) {
+        FCurrent = this;
+    }
+    ~TIconWaitBudget() { FCurrent = FPrevious; }
+    TIconWaitBudget(const TIconWaitBudget&) = delete;
+    TIconWaitBudget& operator=(const TIconWaitBudget&) = delete;
+
+    static TIconWaitBudget* Current() { return FCurrent; }
+    // Whole milliseconds the next request may wait; 0 once the refresh has used up its time.
+    unsigned Allowance() const {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(FRemaining).count();
+        return unsigned(std::clamp<long long>(left, 0, IconWaitPerWindowMs));
+    }
+    void Spend(TClock::duration Spent) { FRemaining -= Spent; }
+
+  private:
+    TClock::duration FRemaining;
+    TIconWaitBudget* FPrevious;
+    static inline TIconWaitBudget* FCurrent = nullptr;
+};
+
+// Keeps a list from redrawing while the refresh refills it: a visible list otherwise updates its scroll bar
+// on screen for every line added, which costs more than everything else the refresh does for the window.
+class TRedrawSuspended {
+  public:
+    explicit TRedrawSuspended(HWND Wnd) : FWnd(Wnd) { ::SendMessageW(FWnd, WM_SETREDRAW, FALSE, 0); }
+    ~TRedrawSuspended() {
+        ::SendMessageW(FWnd, WM_SETREDRAW, TRUE, 0);
+        ::InvalidateRect(FWnd, nullptr, TRUE);
+    }
+    TRedrawSuspended(const TRedrawSuspended&) = delete;
+    TRedrawSuspended& operator=(const TRedrawSuspended&) = delete;
+
+  private:
+    HWND FWnd;
+};
+
+// An exception must not unwind through EnumWindows: the callback parks it here and stops the enumeration, and
+// the refresh raises it again once EnumWindows has returned.
+std::exception_ptr EnumFailure;
+} // namespace
 
 void TAppForm::btnRefreshClick(TObject*) {
-    // Filled in with the window list.
+    TRedrawSuspended quiet(lbxProces->Handle());
+    lbxProces->Clear();
+    miWinProcs->Clear();
+    TIconWaitBudget budget(IconWaitPerRefreshMs);
+    EnumFailure = nullptr;
+    ::EnumWindows(EnumWindowsProc, 0);
+    if (EnumFailure)
+        std::rethrow_exception(std::exchange(EnumFailure, nullptr));
 }
 
-BOOL CALLBACK EnumWindowsProc(HWND, LPARAM) { return TRUE; }
+BOOL CALLBACK EnumWindowsProc(HWND Window, LPARAM) {
+    try {
+        // An owned pop-up (a dialog, say) has its owner as parent; owned overlapped windows report none.
+        if (::GetParent(Window) || !::IsWindowVisible(Window))
+            return TRUE;
+        wchar_t title[256];
+        if (::GetWindowTextW(Window, title, 255) <= 0)
+            return TRUE;
 
-HICON GetWindowIcon(HWND) { return nullptr; }
+        auto entry = std::make_unique<TListBoxItem>();
+        entry->SetWindowHandle(HandleFromWnd(Window));
+        entry->SetIconHandle(GetWindowIcon(Window));
+        const TWindowHandle handle = entry->WindowHandle();
+        const HICON iconHandle = entry->IconHandle();
+        AppForm->lbxProces->AddObject(title, entry.release());
 
-std::unique_ptr<TIcon> IconFromHandle(HICON Handle) { return std::make_unique<TIcon>(Handle); }
+        auto item = std::make_unique<TMenuItem>(AppForm->miWinProcs);
+        item->Caption = title;
+        item->Tag = intptr_t(int32_t(handle));
+        {
+            std::unique_ptr<TIcon> icon = IconFromHandle(iconHandle);
+            TBitmap& picture = item->Bitmap();
+            picture.SetSize(icon->Width(), icon->Height());
+            icon->Draw(picture.Canvas().Handle(), 0, 0);
+            picture.MakeBottomLeftTransparent();
+            // A submenu of many windows would otherwise hold one memory DC per item until the next refresh.
+            picture.Dormant();
+        }
+        item->OnClick = [](TObject* Sender) { AppForm->WinProcItemClick(Sender); };
+        AppForm->miWinProcs->Add(item.release());
+        return TRUE;
+    } catch (...) {
+        EnumFailure = std::current_exception();
+        return FALSE;
+    }
+}
 
-void TAppForm::lbxProcesDrawItem(TWinControl*, int, RECT Rect, TOwnerDrawState) {
-    lbxProces->Canvas().FillRect(Rect);
+HICON GetWindowIcon(HWND Window) {
+    // GCLP_HICON is GCL_HICON (-14) under its 64-bit name: the same slot, read without cutting the handle.
+    if (auto classIcon = reinterpret_cast<HICON>(::GetClassLongPtrW(Window, GCLP_HICON)))
+        return classIcon;
+    // A window of this thread answers inside the call: there is nothing to wait for and nothing to charge.
+    if (::GetWindowThreadProcessId(Window, nullptr) == ::GetCurrentThreadId())
+        return reinterpret_cast<HICON>(::SendMessageW(Window, WM_GETICON, ICON_BIG, 0));
+    // Any other window may be busy or hung. SMTO_ABORTIFHUNG returns at once for a window the system already
+    // knows to be hung; the allowance bounds the rest, and once the refresh's time is spent nobody is asked.
+    TIconWaitBudget* budget = TIconWaitBudget::Current();
+    const unsigned timeout = budget ? budget->Allowance() : IconWaitPerWindowMs;
+    if (timeout == 0)
+        return nullptr;
+    DWORD_PTR icon = 0;
+    const auto start = TClock::now();
+    LRESULT answered =
+        ::SendMessageTimeoutW(Window, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG, timeout, &icon);
+    if (budget)
+        budget->Spend(TClock::now() - start);
+    return answered ? reinterpret_cast<HICON>(icon) : nullptr;
+}
+
+std::unique_ptr<TIcon> IconFromHandle(HICON Handle) {
+    return std::make_unique<TIcon>(Handle);
+}
+
+void TAppForm::lbxProcesDrawItem(TWinControl*, int Index, RECT Rect, TOwnerDrawState) {
+    auto* entry = CheckedCast<TListBoxItem>(lbxProces->Object(Index));
+    TCanvas& canvas = lbxProces->Canvas();
+    canvas.FillRect(Rect);
+    const int textLeft = IconCellRight(Rect.top, Rect.bottom);
+    {
+        std::unique_ptr<TIcon> icon = IconFromHandle(entry ? entry->IconHandle() : nullptr);
+        // Raising the height lays every line out again and repaints the list; what is drawn below is then
+        // painted over at the new height.
+        lbxProces->SetItemHeight(RaisedItemHeight(lbxProces->ItemHeight(), icon->Height()));
+        icon->Draw(canvas.Handle(), Rect.left, Rect.top);
+    }
+    const String text = lbxProces->Text(Index);
+    canvas.TextOut(textLeft, CenteredTextTop(Rect.top, Rect.bottom, canvas.TextHeight(text)), text);
 }

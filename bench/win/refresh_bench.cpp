@@ -1,0 +1,180 @@
+// Times the window list's refresh against the floor under it (enumerate, filter, read titles, ask for icons),
+// measures what windows that do not answer add, and soaks the refresh and the painting for growth.
+#include "FormApp.h"
+#include "TestWindows.h"
+#include "myctrls.h"
+#include <psapi.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+using TClock = std::chrono::steady_clock;
+
+double MillisecondsSince(TClock::time_point Start) {
+    return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
+}
+
+double Median(std::vector<double> Values) {
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
+}
+
+void Pump() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+size_t PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                           sizeof counters);
+    // Wine leaves PrivateUsage at 0 and reports the private bytes as the page-file usage, as Windows also
+    // does.
+    return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+}
+
+// Windows of another thread of this process, as other programs' windows are answered by their own threads:
+// half carry a class icon, half an icon of their own, so both ways of finding an icon are paid for.
+class TDesktop {
+  public:
+    explicit TDesktop(int Count) {
+        HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        FThread = std::thread([this, Count, ready] {
+            TUniqueIcon classIcon = MakeTestIcon(32, RGB(200, 0, 0)),
+                        ownIcon = MakeTestIcon(32, RGB(0, 0, 200));
+            std::wstring withIcon = RegisterTestClass(classIcon.get()), plain = RegisterTestClass(nullptr);
+            std::vector<std::unique_ptr<TTestWindow>> windows;
+            for (int i = 0; i < Count; ++i)
+                windows.push_back(std::make_unique<TTestWindow>(
+                    i % 2 ? plain : withIcon, L"基准窗口 " + std::to_wstring(i),
+                    WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, i % 2 ? ownIcon.get() : nullptr));
+            FThreadId = ::GetCurrentThreadId();
+            ::SetEvent(ready);
+            MSG msg;
+            while (::GetMessageW(&msg, nullptr, 0, 0) > 0)
+                ::DispatchMessageW(&msg);
+            windows.clear();
+            ::SetEvent(FDone);
+        });
+        WaitPumping(ready);
+        ::CloseHandle(ready);
+    }
+    ~TDesktop() {
+        ::PostThreadMessageW(FThreadId, WM_QUIT, 0, 0);
+        WaitPumping(FDone);
+        FThread.join();
+        ::CloseHandle(FDone);
+    }
+
+  private:
+    HANDLE FDone = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread FThread;
+    DWORD FThreadId = 0;
+};
+
+// The floor: what any refresh must do for each window, and nothing else.
+BOOL CALLBACK FloorProc(HWND Window, LPARAM Context) {
+    if (::GetParent(Window) || !::IsWindowVisible(Window))
+        return TRUE;
+    wchar_t title[256];
+    if (::GetWindowTextW(Window, title, 255) <= 0)
+        return TRUE;
+    if (GetWindowIcon(Window))
+        ++*reinterpret_cast<int*>(Context);
+    return TRUE;
+}
+
+double TimeRefresh() {
+    auto start = TClock::now();
+    AppForm->btnRefreshClick(nullptr);
+    return MillisecondsSince(start);
+}
+
+double TimeFloor() {
+    int icons = 0;
+    auto start = TClock::now();
+    ::EnumWindows(FloorProc, LPARAM(&icons));
+    return MillisecondsSince(start);
+}
+
+void Scaling(int Windows, int Runs) {
+    TDesktop desktop(Windows);
+    TimeRefresh(); // first touches of each window and of the list's storage
+    std::vector<double> refresh, floor;
+    for (int i = 0; i < Runs; ++i) {
+        floor.push_back(TimeFloor());
+        refresh.push_back(TimeRefresh());
+    }
+    double r = Median(refresh), f = Median(floor);
+    std::printf(
+        "%5d windows: refresh %8.2f ms  floor %8.2f ms  ratio %.2f  refresh per window %.1f us  (lines %d)\n",
+        Windows, r, f, r / f, r * 1000 / Windows, AppForm->lbxProces->Count());
+}
+
+void Stalled(int Windows, int StalledWindows, int Runs) {
+    TDesktop desktop(Windows);
+    TUniqueIcon icon = MakeTestIcon(32, RGB(0, 150, 0));
+    std::vector<double> without, with;
+    for (int i = 0; i < Runs; ++i) {
+        without.push_back(TimeRefresh());
+        // A stalled window can meet only one refresh (its thread stays blocked), so each run gets new ones.
+        std::vector<std::unique_ptr<TThreadWindow>> stalled;
+        for (int k = 0; k < StalledWindows; ++k)
+            stalled.push_back(
+                std::make_unique<TThreadWindow>(L"无响应 " + std::to_wstring(k), icon.get(), true));
+        with.push_back(TimeRefresh());
+    }
+    double added = Median(with) - Median(without);
+    double worst = *std::max_element(with.begin(), with.end()) - Median(without);
+    std::printf(
+        "%d windows + %d not answering: refresh %.1f ms, without them %.1f ms: added %.1f ms (worst %.1f)"
+        " [bound %u ms]\n",
+        Windows, StalledWindows, Median(with), Median(without), added, worst, IconWaitPerRefreshMs);
+}
+
+void Soak(int Windows, int Refreshes) {
+    TDesktop desktop(Windows);
+    // Painted after each refresh, so the drawing's temporary icons are soaked as well.
+    auto cycle = [] {
+        AppForm->btnRefreshClick(nullptr);
+        ::RedrawWindow(AppForm->lbxProces->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        Pump();
+    };
+    for (int i = 0; i < 50; ++i)
+        cycle();
+    const size_t before = PrivateBytes();
+    const int entriesBefore = TListBoxItem::LiveCount();
+    auto start = TClock::now();
+    for (int i = 0; i < Refreshes; ++i)
+        cycle();
+    const double seconds = MillisecondsSince(start) / 1000;
+    const size_t after = PrivateBytes();
+    std::printf("soak: %d refreshes + paints of %d windows in %.1f s: private bytes %zu -> %zu (%+lld), "
+                "entries %d -> %d\n",
+                Refreshes, Windows, seconds, before, after, (long long)after - (long long)before,
+                entriesBefore, TListBoxItem::LiveCount());
+}
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const bool quick = argc > 1 && std::wstring(argv[1]) == L"--quick";
+    TApplication application;
+    Application->Initialize();
+    Application->Title = L"Tavrik窗口置顶";
+    Application->CreateForm(AppForm);
+    AppForm->Show();
+    Pump();
+
+    for (int windows : {50, 200, 1000})
+        Scaling(windows, windows >= 1000 ? 3 : 7);
+    Stalled(50, 3, 3);
+    Soak(50, quick ? 100 : 1000);
+    std::fflush(stdout);
+    AppForm->Close();
+    return EXIT_SUCCESS;
+}

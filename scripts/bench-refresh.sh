@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the window list's refresh benchmark for Windows and runs it under Wine in a virtual desktop; prints the
+# refresh and floor times, what windows that do not answer add, and the soak's private bytes.
+#   scripts/bench-refresh.sh [--quick]      (BUILD=<dir> picks the build tree, default ./build)
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export BUILD=${BUILD:-$ROOT/build}
+cmake -S "$ROOT" -B "$BUILD/win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" >/dev/null
+cmake --build "$BUILD/win" --target refresh_bench -j2 >/dev/null
+# shellcheck source=wine-env.sh
+source "$ROOT/scripts/wine-env.sh"
+wine_prefix_init
+trap wine_stop EXIT
+xvfb_start
+wine "$BUILD/win/bench/win/refresh_bench.exe" "$@" </dev/null | tr -d '\r'

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Takes the README's picture of the window list: the main window over a few Chinese-titled windows with icons.
+#   scripts/screenshot-list.sh [output.png]      (default docs/screenshot-list.png; BUILD=<dir> as elsewhere)
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export BUILD=${BUILD:-$ROOT/build}
+OUT=${1:-$ROOT/docs/screenshot-list.png}
+cmake -S "$ROOT" -B "$BUILD/win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" >/dev/null
+cmake --build "$BUILD/win" --target list_showcase -j2 >/dev/null
+# shellcheck source=wine-env.sh
+source "$ROOT/scripts/wine-env.sh"
+wine_prefix_init
+trap wine_stop EXIT
+xvfb_start
+wine "$BUILD/win/bench/win/list_showcase.exe" 6 </dev/null &
+sleep 4
+mkdir -p "$(dirname "$OUT")"
+import -display "$DISPLAY" -window root "$OUT"
+wait
+echo "$OUT"

@@ -1,0 +1,181 @@
+// The painting of the window list's lines, checked on the pixels the list itself prints: the icon's place,
+// the text's place, the line height that follows the tallest icon, and icons that survive being drawn.
+#include "AppFixture.h"
+#include "ListGeometry.h"
+#include "TestWindows.h"
+#include "myctrls.h"
+
+namespace {
+uint32_t Rgb(COLORREF Colour) {
+    return uint32_t(GetRValue(Colour)) << 16 | uint32_t(GetGValue(Colour)) << 8 | GetBValue(Colour);
+}
+
+// A 32-bit picture of a window's client area with a memory DC to draw on.
+class TPicture {
+  public:
+    TPicture(int Width, int Height) : FWidth(Width), FHeight(Height) {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = Width;
+        bi.bmiHeader.biHeight = -Height;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        FBitmap.reset(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        FBits = static_cast<uint32_t*>(bits);
+        FDC.reset(::CreateCompatibleDC(nullptr));
+        FOld = ::SelectObject(FDC.get(), FBitmap.get());
+    }
+    ~TPicture() { ::SelectObject(FDC.get(), FOld); }
+    HDC DC() const { return FDC.get(); }
+    uint32_t At(int X, int Y) const {
+        ::GdiFlush();
+        return FBits[Y * FWidth + X] & 0x00FFFFFF;
+    }
+    int Width() const { return FWidth; }
+
+  private:
+    int FWidth, FHeight;
+    TUniqueBitmap FBitmap;
+    TUniqueDC FDC;
+    HGDIOBJ FOld = nullptr;
+    uint32_t* FBits = nullptr;
+};
+} // namespace
+
+class ListDrawing : public AppFixture {
+  protected:
+    static TListBox& List() { return *AppForm->lbxProces; }
+    static int LineOf(HWND Window) {
+        for (int i = 0; i < List().Count(); ++i)
+            if (CheckedCast<TListBoxItem>(List().Object(i))->WindowHandle() == HandleFromWnd(Window))
+                return i;
+        return -1;
+    }
+    static RECT LineRect(int Line) {
+        RECT r{};
+        ::SendMessageW(List().Handle(), LB_GETITEMRECT, WPARAM(Line), LPARAM(&r));
+        return r;
+    }
+    static bool AllLinesAre(int Height) {
+        for (int i = 0; i < List().Count(); ++i)
+            if (::SendMessageW(List().Handle(), LB_GETITEMHEIGHT, WPARAM(i), 0) != Height)
+                return false;
+        return List().ItemHeight() == Height;
+    }
+    // What the list paints, as it would on screen, into a picture of its client area.
+    static std::unique_ptr<TPicture> PrintList() {
+        RECT client;
+        ::GetClientRect(List().Handle(), &client);
+        auto picture = std::make_unique<TPicture>(client.right, client.bottom);
+        ::SendMessageW(List().Handle(), WM_PRINTCLIENT, WPARAM(picture->DC()), PRF_CLIENT | PRF_ERASEBKGND);
+        return picture;
+    }
+    std::wstring FPlainClass = RegisterTestClass(nullptr);
+};
+
+TEST_F(ListDrawing, LineHeightRisesToTheTallestIconPaintedAndNeverFalls) {
+    TUniqueIcon icon32 = MakeTestIcon(32, RGB(200, 0, 0)), icon48 = MakeTestIcon(48, RGB(0, 150, 0));
+    TUniqueIcon icon16 = MakeTestIcon(16, RGB(0, 0, 200));
+    TTestWindow a(RegisterTestClass(icon32.get()), L"三十二 32");
+    EXPECT_EQ(List().ItemHeight(), 13);
+    ShowMainForm();
+    ASSERT_TRUE(PumpUntil([] { return AllLinesAre(32); }));
+
+    auto b = std::make_unique<TTestWindow>(RegisterTestClass(icon48.get()), L"四十八 48");
+    AppForm->btnRefreshClick(nullptr);
+    ASSERT_TRUE(PumpUntil([] { return AllLinesAre(48); }));
+    ASSERT_GE(LineOf(b->Handle()), 0);
+    RECT r = LineRect(LineOf(a.Handle()));
+    EXPECT_EQ(r.bottom - r.top, 48);
+
+    // Without the tall icon, with a shorter one and new lines, the height stays where it is.
+    b.reset();
+    TTestWindow c(RegisterTestClass(icon16.get()), L"十六 16"), d(FPlainClass, L"新窗口 new");
+    AppForm->btnRefreshClick(nullptr);
+    PumpMessages(100);
+    EXPECT_TRUE(AllLinesAre(48));
+}
+
+TEST_F(ListDrawing, IconSitsAtTheTopLeftAndTheTextIsCentredBesideTheLine) {
+    TUniqueIcon icon16 = MakeTestIcon(16, RGB(0, 0, 200)), icon32 = MakeTestIcon(32, RGB(200, 0, 0));
+    TTestWindow small(RegisterTestClass(icon16.get()), L"十六像素 sixteen");
+    TTestWindow normal(RegisterTestClass(icon32.get()), L"三十二像素 thirty-two");
+    TTestWindow none(FPlainClass, L"没有图标 none");
+    ShowMainForm();
+    ASSERT_TRUE(PumpUntil([] { return AllLinesAre(32); }));
+    const uint32_t window = Rgb(::GetSysColor(COLOR_WINDOW));
+    struct Case {
+        HWND wnd;
+        int iconSize; // 0: no icon
+        COLORREF colour;
+    } cases[] = {
+        {small.Handle(), 16, RGB(0, 0, 200)}, {normal.Handle(), 32, RGB(200, 0, 0)}, {none.Handle(), 0, 0}};
+
+    std::unique_ptr<TPicture> printed = PrintList();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WindowText(c.wnd).c_str());
+        const int line = LineOf(c.wnd);
+        ASSERT_GE(line, 0);
+        const RECT r = LineRect(line);
+        ASSERT_EQ(r.bottom - r.top, 32);
+        if (c.iconSize) {
+            EXPECT_EQ(printed->At(c.iconSize / 2, r.top + c.iconSize / 2), Rgb(c.colour));
+            EXPECT_EQ(printed->At(c.iconSize - 3, r.top + 2),
+                      Rgb(c.colour)); // the icon's own top-right pixel
+        }
+        // Below a short icon, and in an empty cell, the line's fill shows: the icon is neither centred nor
+        // scaled.
+        EXPECT_EQ(printed->At(8, r.top + 24), c.iconSize == 32 ? Rgb(c.colour) : window);
+
+        // The text, drawn independently at the place the rule gives, must match the list's pixel for pixel.
+        const String title = WindowText(c.wnd);
+        TPicture expected(printed->Width(), r.bottom);
+        RECT all{0, 0, printed->Width(), r.bottom};
+        ::FillRect(expected.DC(), &all, ::GetSysColorBrush(COLOR_WINDOW));
+        HGDIOBJ oldFont = ::SelectObject(expected.DC(), AppForm->Font());
+        SIZE extent{};
+        ::GetTextExtentPoint32W(expected.DC(), title.c_str(), int(title.size()), &extent);
+        ::SetBkColor(expected.DC(), ::GetSysColor(COLOR_WINDOW));
+        ::SetTextColor(expected.DC(), ::GetSysColor(COLOR_WINDOWTEXT));
+        ::TextOutW(expected.DC(), 37, CenteredTextTop(r.top, r.bottom, extent.cy), title.c_str(),
+                   int(title.size()));
+        ::SelectObject(expected.DC(), oldFont);
+        int ink = 0, mismatches = 0;
+        // The outermost pixels of the line may carry the focus rectangle, which the platform draws.
+        for (int y = r.top + 1; y < r.bottom - 1; ++y)
+            for (int x = 32; x < printed->Width() - 1; ++x) {
+                ink += expected.At(x, y) != window;
+                mismatches += expected.At(x, y) != printed->At(x, y);
+            }
+        EXPECT_GT(ink, 20);
+        EXPECT_EQ(mismatches, 0);
+    }
+
+    // A selected line is filled with the highlight colour to its right end, the icon over it.
+    List().SetItemIndex(LineOf(small.Handle()));
+    printed = PrintList();
+    const RECT r = LineRect(LineOf(small.Handle()));
+    EXPECT_EQ(printed->At(printed->Width() - 3, r.top + 2), Rgb(::GetSysColor(COLOR_HIGHLIGHT)));
+    EXPECT_EQ(printed->At(8, r.top + 24), Rgb(::GetSysColor(COLOR_HIGHLIGHT)));
+    EXPECT_EQ(printed->At(8, r.top + 8), Rgb(RGB(0, 0, 200)));
+}
+
+TEST_F(ListDrawing, DrawingALineManyTimesLeavesItsIconIntact) {
+    TUniqueIcon icon = MakeTestIcon(32, RGB(0, 160, 160));
+    TTestWindow w(RegisterTestClass(icon.get()), L"反复绘制 repainted");
+    ShowMainForm();
+    const int line = LineOf(w.Handle());
+    ASSERT_GE(line, 0);
+    std::unique_ptr<TPicture> printed;
+    for (int i = 0; i < 300; ++i)
+        printed = PrintList();
+    const RECT r = LineRect(line);
+    EXPECT_EQ(printed->At(16, r.top + 16), Rgb(RGB(0, 160, 160)));
+    ICONINFO info{};
+    ASSERT_TRUE(::GetIconInfo(icon.get(), &info));
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    EXPECT_EQ(CheckedCast<TListBoxItem>(List().Object(line))->IconHandle(), icon.get());
+}

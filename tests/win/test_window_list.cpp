@@ -1,0 +1,241 @@
+// The refresh: which windows become lines and submenu items, their titles, icons and pictures, who owns what,
+// and the bound on waiting for windows that do not answer.
+#include "AppFixture.h"
+#include "TestWindows.h"
+#include "myctrls.h"
+
+namespace {
+using TClock = std::chrono::steady_clock;
+
+long long MillisecondsSince(TClock::time_point Start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - Start).count();
+}
+
+// The picture's pixels as stored: 32-bit BGRA, top row first.
+std::vector<uint32_t> PicturePixels(TBitmap& Picture) {
+    std::vector<uint32_t> pixels(size_t(Picture.Width()) * size_t(Picture.Height()));
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = Picture.Width();
+    bi.bmiHeader.biHeight = -Picture.Height();
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    TWindowDC screen(nullptr);
+    ::GetDIBits(screen.Get(), Picture.Handle(), 0, UINT(Picture.Height()), pixels.data(), &bi,
+                DIB_RGB_COLORS);
+    return pixels;
+}
+
+const COLORREF Transparent = 0xFFFFFFFF;
+
+uint32_t Opaque(COLORREF Colour) {
+    return 0xFF000000u | uint32_t(GetRValue(Colour)) << 16 | uint32_t(GetGValue(Colour)) << 8 |
+           GetBValue(Colour);
+}
+} // namespace
+
+class WindowList : public AppFixture {
+  protected:
+    static void Refresh() { AppForm->btnRefreshClick(nullptr); }
+    static TListBox& List() { return *AppForm->lbxProces; }
+    static TListBoxItem* Entry(int Line) { return CheckedCast<TListBoxItem>(List().Object(Line)); }
+    static TMenuItem* Item(int Index) { return AppForm->miWinProcs->Items(Index); }
+    // The lines that carry the window, in list order.
+    static std::vector<int> LinesOf(HWND Window) {
+        std::vector<int> lines;
+        for (int i = 0; i < List().Count(); ++i)
+            if (Entry(i)->WindowHandle() == HandleFromWnd(Window))
+                lines.push_back(i);
+        return lines;
+    }
+    // Every line has its item at the same index, with the same title and the window handle as tag.
+    static void ExpectItemsMatchLines() {
+        ASSERT_EQ(AppForm->miWinProcs->Count(), List().Count());
+        for (int i = 0; i < List().Count(); ++i) {
+            EXPECT_EQ(Item(i)->Caption, List().Text(i)) << i;
+            EXPECT_EQ(TWindowHandle(Item(i)->Tag), Entry(i)->WindowHandle()) << i;
+            EXPECT_TRUE(Item(i)->OnClick) << i;
+        }
+    }
+    std::wstring FPlainClass = RegisterTestClass(nullptr);
+};
+
+TEST_F(WindowList, ListsVisibleTitledWindowsThatAreNotOwnedPopups) {
+    TTestWindow owner(FPlainClass, L"主窗口 owner");
+    struct Case {
+        const wchar_t* title;
+        DWORD style;
+        bool owned;
+        bool listed;
+    } cases[] = {
+        {L"可见窗口 visible", WS_OVERLAPPEDWINDOW | WS_VISIBLE, false, true},
+        {L"隐藏窗口 hidden", WS_OVERLAPPEDWINDOW, false, false},
+        {L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, false, false},
+        {L"对话框 owned popup", WS_POPUP | WS_CAPTION | WS_VISIBLE, true, false},
+        {L"工具窗口 owned overlapped", WS_OVERLAPPEDWINDOW | WS_VISIBLE, true, true},
+        {L"无主弹出 unowned popup", WS_POPUP | WS_CAPTION | WS_VISIBLE, false, true},
+    };
+    std::vector<std::unique_ptr<TTestWindow>> windows;
+    for (const Case& c : cases)
+        windows.push_back(
+            std::make_unique<TTestWindow>(FPlainClass, c.title, c.style, c.owned ? owner.Handle() : nullptr));
+    ShowMainForm();
+    List().SetItemIndex(0);
+    Refresh();
+
+    EXPECT_EQ(List().ItemIndex(), -1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::vector<int> lines = LinesOf(windows[i]->Handle());
+        ASSERT_EQ(lines.size(), cases[i].listed ? 1u : 0u) << i;
+        if (cases[i].listed) {
+            EXPECT_EQ(List().Text(lines[0]), cases[i].title);
+        }
+    }
+    EXPECT_EQ(LinesOf(owner.Handle()).size(), 1u);
+    ExpectItemsMatchLines();
+}
+
+TEST_F(WindowList, TitlesAreTakenAsReadAndNeedNotBeUnique) {
+    std::wstring longTitle;
+    for (int i = 0; i < 300; ++i)
+        longTitle += L"窗口标题"[i % 4];
+    TTestWindow twinA(FPlainClass, L"同名窗口"), twinB(FPlainClass, L"同名窗口"),
+        longOne(FPlainClass, longTitle);
+    Refresh();
+
+    ASSERT_EQ(LinesOf(twinA.Handle()).size(), 1u);
+    ASSERT_EQ(LinesOf(twinB.Handle()).size(), 1u);
+    EXPECT_NE(LinesOf(twinA.Handle())[0], LinesOf(twinB.Handle())[0]);
+    ASSERT_EQ(LinesOf(longOne.Handle()).size(), 1u);
+    int line = LinesOf(longOne.Handle())[0];
+    EXPECT_EQ(List().Text(line), longTitle.substr(0, 254));
+    EXPECT_EQ(Item(line)->Caption, longTitle.substr(0, 254));
+    ExpectItemsMatchLines();
+}
+
+TEST_F(WindowList, EachRefreshRebuildsFromNothingAndTheLinesOwnTheirEntries) {
+    TUniqueIcon icon = MakeTestIcon(32, RGB(200, 0, 0));
+    std::wstring iconClass = RegisterTestClass(icon.get());
+    TTestWindow a(iconClass, L"甲"), b(FPlainClass, L"乙"),
+        c(FPlainClass, L"丙", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, icon.get());
+    const int entriesBefore = TListBoxItem::LiveCount();
+    auto snapshot = [] {
+        std::vector<std::tuple<String, TWindowHandle, HICON, String>> lines;
+        for (int i = 0; i < List().Count(); ++i)
+            lines.emplace_back(List().Text(i), Entry(i)->WindowHandle(), Entry(i)->IconHandle(),
+                               Item(i)->Caption);
+        return lines;
+    };
+    Refresh();
+    auto first = snapshot();
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(TListBoxItem::LiveCount() - entriesBefore, List().Count());
+    Refresh();
+    EXPECT_EQ(snapshot(), first);
+    EXPECT_EQ(TListBoxItem::LiveCount() - entriesBefore, List().Count());
+    ExpectItemsMatchLines();
+
+    // Deleting a line frees its entry but leaves the submenu alone; the icon stays the class's.
+    List().Delete(LinesOf(b.Handle())[0]);
+    EXPECT_EQ(TListBoxItem::LiveCount() - entriesBefore, List().Count());
+    EXPECT_EQ(AppForm->miWinProcs->Count(), List().Count() + 1);
+    ICONINFO info{};
+    ASSERT_TRUE(::GetIconInfo(icon.get(), &info));
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+
+    AppForm->Close();
+    FApplication.reset();
+    AppForm = nullptr;
+    EXPECT_EQ(TListBoxItem::LiveCount(), entriesBefore);
+}
+
+TEST_F(WindowList, ClassIconComesFirstAndThePictureTakesTheIconsSize) {
+    TUniqueIcon classIcon = MakeTestIcon(32, RGB(200, 0, 0)), ownIcon = MakeTestIcon(32, RGB(0, 0, 200));
+    TUniqueIcon bigIcon = MakeTestIcon(48, RGB(0, 150, 0)), monochrome = MakeMonochromeIcon(16);
+    const int standard = ::GetSystemMetrics(SM_CYICON);
+    TTestWindow both(RegisterTestClass(classIcon.get()), L"类图标 class and own",
+                     WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, ownIcon.get());
+    TTestWindow own(FPlainClass, L"自有图标 own only", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr,
+                    ownIcon.get());
+    TTestWindow none(FPlainClass, L"无图标 none");
+    TTestWindow big(RegisterTestClass(bigIcon.get()), L"大图标 48");
+    TTestWindow mono(RegisterTestClass(monochrome.get()), L"单色图标 monochrome");
+    TThreadWindow otherThread(L"另一线程 other thread", ownIcon.get(), false);
+    struct Case {
+        HWND window;
+        HICON icon;
+        int size;
+        COLORREF colour; // the picture's centre; Transparent: transparent
+    } cases[] = {
+        {both.Handle(), classIcon.get(), 32, RGB(200, 0, 0)},
+        {own.Handle(), ownIcon.get(), 32, RGB(0, 0, 200)},
+        {none.Handle(), nullptr, standard, Transparent},
+        {big.Handle(), bigIcon.get(), 48, RGB(0, 150, 0)},
+        {mono.Handle(), monochrome.get(), standard, Transparent},
+        {otherThread.Handle(), ownIcon.get(), 32, RGB(0, 0, 200)},
+    };
+    Refresh();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WindowText(c.window).c_str());
+        EXPECT_EQ(GetWindowIcon(c.window), c.icon);
+        std::vector<int> lines = LinesOf(c.window);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(Entry(lines[0])->IconHandle(), c.icon);
+        TBitmap& picture = Item(lines[0])->Bitmap();
+        ASSERT_EQ(picture.Width(), c.size);
+        ASSERT_EQ(picture.Height(), c.size);
+        std::vector<uint32_t> pixels = PicturePixels(picture);
+        // The icon's transparent margin takes the bottom-left colour, which the menu shows as transparent.
+        EXPECT_EQ(pixels[size_t(c.size * (c.size - 1))], 0u);
+        EXPECT_EQ(pixels[size_t(c.size / 2 * c.size + c.size / 2)],
+                  c.colour == Transparent ? 0u : Opaque(c.colour));
+    }
+}
+
+TEST_F(WindowList, OwnMainWindowIsListedOnlyWhenVisibleAtTheRefresh) {
+    ShowMainForm();
+    ASSERT_TRUE(AppForm->Visible());
+    EXPECT_TRUE(LinesOf(AppForm->Handle()).empty());
+    AppForm->btnRefresh->Click();
+    ASSERT_EQ(LinesOf(AppForm->Handle()).size(), 1u);
+    EXPECT_EQ(List().Text(LinesOf(AppForm->Handle())[0]), AppForm->Caption());
+}
+
+TEST_F(WindowList, WindowsThatDoNotAnswerCostTheRefreshAtMostItsBound) {
+    TUniqueIcon icon = MakeTestIcon(32, RGB(0, 0, 200));
+    TTestWindow answering(FPlainClass, L"应答窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, icon.get());
+    auto start = TClock::now();
+    Refresh();
+    const long long baseline = MillisecondsSince(start);
+
+    {
+        // Alone, a window that does not answer costs its own allowance and gives no icon.
+        TThreadWindow stalled(L"无响应 single", icon.get(), true);
+        start = TClock::now();
+        EXPECT_EQ(GetWindowIcon(stalled.Handle()), nullptr);
+        const long long single = MillisecondsSince(start);
+        EXPECT_GE(single, IconWaitPerWindowMs - 5);
+        EXPECT_LT(single, IconWaitPerWindowMs + 100);
+    }
+
+    // Eight of them would cost 400 ms at 50 ms each; the refresh stops waiting once its 250 ms are spent.
+    std::vector<std::unique_ptr<TThreadWindow>> stalled;
+    for (int i = 0; i < 8; ++i)
+        stalled.push_back(std::make_unique<TThreadWindow>(L"无响应 " + std::to_wstring(i), icon.get(), true));
+    start = TClock::now();
+    Refresh();
+    const long long added = MillisecondsSince(start) - baseline;
+    EXPECT_GE(added, IconWaitPerRefreshMs - 10);
+    EXPECT_LT(added, IconWaitPerRefreshMs + 100);
+    for (const auto& w : stalled) {
+        std::vector<int> lines = LinesOf(w->Handle());
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(Entry(lines[0])->IconHandle(), nullptr);
+    }
+    // A window of this thread is asked directly and keeps its icon, spent budget or not.
+    ASSERT_EQ(LinesOf(answering.Handle()).size(), 1u);
+    EXPECT_EQ(Entry(LinesOf(answering.Handle())[0])->IconHandle(), icon.get());
+    ExpectItemsMatchLines();
+}
