@@ -1,8 +1,35 @@
-// Life in the notification area, exit, and the help box.
+// Life in the notification area (main window and tray icon take turns on screen), exit, and the help box.
 #include "FormApp.h"
+#include "HelpText.h"
 
-void TAppForm::FormResize(TObject*) {}
-void TAppForm::miShowWinClick(TObject*) {}
-void TAppForm::trayIconDblClick(TObject*) {}
-void TAppForm::miExitClick(TObject*) { Close(); }
-void TAppForm::btnHelpClick(TObject*) {}
+void TAppForm::FormResize(TObject*) {
+    if (WindowState() != wsMinimized)
+        return;
+    // The main window carries the taskbar button, so hiding it leaves the tray icon as the program's only
+    // presence.
+    Hide();
+    trayIcon->SetVisible(true);
+}
+
+void TAppForm::miShowWinClick(TObject*) {
+    // Showing runs the show handler, which refreshes the list and the tray submenu while the window is still
+    // hidden.
+    Show();
+    ::ShowWindow(Handle(), SW_RESTORE);
+    BringToFront();
+    trayIcon->SetVisible(false);
+}
+
+void TAppForm::trayIconDblClick(TObject*) {
+    miShowWin->Click();
+}
+
+void TAppForm::miExitClick(TObject*) {
+    Close();
+}
+
+void TAppForm::btnHelpClick(TObject*) {
+    // No owner: the box must not disable the main window, and it stands alone while the window is in the
+    // tray.
+    ::MessageBoxW(nullptr, ExpandLineBreaks(HelpText).c_str(), HelpTitle, MB_ICONINFORMATION);
+}

@@ -1,0 +1,123 @@
+// Looking at the notification area and driving the tray menu from the outside, for the in-process tests of
+// the tray and the help box.
+#pragma once
+#include <windows.h>
+#include <shellapi.h>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// True when the shell holds the icon: it answers a modification of an unknown icon with a refusal.
+inline bool IconInTray(HWND Owner, UINT Id) {
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = Owner;
+    nid.uID = Id;
+    return ::Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
+}
+
+// The visible popup menu windows of a process, outermost first.
+inline std::vector<HWND> OpenMenuWindows(DWORD ProcessId = ::GetCurrentProcessId()) {
+    struct Search {
+        DWORD Pid;
+        std::vector<HWND> Found;
+    } search{ProcessId, {}};
+    ::EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            wchar_t cls[16] = {};
+            DWORD pid = 0;
+            ::GetWindowThreadProcessId(w, &pid);
+            if (pid == s->Pid && ::IsWindowVisible(w) && ::GetClassNameW(w, cls, 16) &&
+                std::wstring(cls) == L"#32768")
+                s->Found.insert(s->Found.begin(), w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+// The captions of a native menu's items; a separator reads "-".
+inline std::vector<std::wstring> MenuCaptions(HMENU Menu) {
+    std::vector<std::wstring> captions;
+    for (int i = 0, n = ::GetMenuItemCount(Menu); i < n; ++i) {
+        wchar_t text[512] = {};
+        MENUITEMINFOW mii{};
+        mii.cbSize = sizeof mii;
+        mii.fMask = MIIM_FTYPE | MIIM_STRING;
+        mii.dwTypeData = text;
+        mii.cch = 511;
+        ::GetMenuItemInfoW(Menu, UINT(i), TRUE, &mii);
+        captions.push_back(mii.fType & MFT_SEPARATOR ? L"-" : text);
+    }
+    return captions;
+}
+
+// Waits on a thread of its own for the popup menu that the test thread opens, records what it shows, then
+// plays keys into its modal loop, each as the posted message a key press would bring.
+class TMenuDriver {
+  public:
+    struct TKey {
+        UINT Msg; // WM_CHAR for a mnemonic, WM_KEYDOWN for a virtual key
+        WPARAM Code;
+    };
+    struct TSeen {
+        bool Opened = false;
+        RECT Rect{};
+        std::vector<std::wstring> Items;
+        std::vector<std::wstring> SubItems; // of the first item with a submenu
+    };
+
+    explicit TMenuDriver(std::vector<TKey> Keys) : FKeys(std::move(Keys)), FThread([this] { Run(); }) {}
+    ~TMenuDriver() {
+        FStop = true;
+        FThread.join();
+    }
+    TSeen Seen() {
+        std::lock_guard<std::mutex> lock(FMutex);
+        return FSeen;
+    }
+
+  private:
+    void Run() {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        std::vector<HWND> menus;
+        while (!FStop && (menus = OpenMenuWindows()).empty() && std::chrono::steady_clock::now() < end)
+            ::Sleep(10);
+        if (menus.empty())
+            return;
+        HWND window = menus.front();
+        TSeen seen;
+        seen.Opened = true;
+        ::GetWindowRect(window, &seen.Rect);
+        DWORD_PTR menu = 0;
+        ::SendMessageTimeoutW(window, MN_GETHMENU, 0, 0, SMTO_NORMAL, 2000, &menu);
+        seen.Items = MenuCaptions(HMENU(menu));
+        for (int i = 0, n = ::GetMenuItemCount(HMENU(menu)); i < n; ++i)
+            if (HMENU sub = ::GetSubMenu(HMENU(menu), i)) {
+                seen.SubItems = MenuCaptions(sub);
+                break;
+            }
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FSeen = seen;
+        }
+        for (const TKey& key : FKeys) {
+            ::PostMessageW(window, key.Msg, key.Code, 1);
+            if (key.Msg == WM_KEYDOWN)
+                ::PostMessageW(window, WM_KEYUP, key.Code, LPARAM(0xC0000001));
+            // Opening a submenu takes a pass of the menu loop; later keys belong to it.
+            ::Sleep(60);
+        }
+    }
+
+    std::vector<TKey> FKeys;
+    std::atomic<bool> FStop{false};
+    std::mutex FMutex;
+    TSeen FSeen;
+    std::thread FThread;
+};

@@ -1,0 +1,256 @@
+// Life in the notification area: the main window and the tray icon take turns, the tray menu reaches the pin
+// toggle, the about box and exit, and the icon survives a restart of the shell.
+#include "AppFixture.h"
+#include "TestWindows.h"
+#include "TrayTestSupport.h"
+
+namespace {
+const UINT TrayCallback = TTrayIcon::CallbackMessage;
+
+// The tray icon's mouse notification as the shell delivers it: the mouse message in the low word.
+void TrayMouse(UINT MouseMessage) {
+    ::SendMessageW(AppForm->trayIcon->Handle(), TrayCallback, TTrayIcon::IconId, MouseMessage);
+    PumpMessages(50);
+}
+
+bool IconShown() {
+    return IconInTray(AppForm->trayIcon->Handle(), TTrayIcon::IconId);
+}
+
+// Wine's taskbar gives each window it lists a button whose control id is the window's handle.
+bool HasTaskbarButton(HWND Window) {
+    HWND taskbar = ::FindWindowW(L"Shell_TrayWnd", nullptr);
+    for (HWND b = nullptr; (b = ::FindWindowExW(taskbar, b, nullptr, nullptr)) != nullptr;)
+        if (::IsWindowVisible(b) && UINT(::GetDlgCtrlID(b)) == HandleFromWnd(Window))
+            return true;
+    return false;
+}
+
+bool InTray() {
+    return !AppForm->Visible() && AppForm->trayIcon->Visible() && IconShown();
+}
+
+void RemoveIconBehindTheComponentsBack() {
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = AppForm->trayIcon->Handle();
+    nid.uID = TTrayIcon::IconId;
+    ASSERT_TRUE(::Shell_NotifyIconW(NIM_DELETE, &nid));
+}
+} // namespace
+
+class Tray : public AppFixture {
+  protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        ShowMainForm();
+    }
+    void Minimise() {
+        ::ShowWindow(AppForm->Handle(), SW_MINIMIZE);
+        PumpMessages(50);
+    }
+};
+
+TEST_F(Tray, IconAppearsOnlyWhenTheWindowIsMinimisedByAnyMeans) {
+    ASSERT_TRUE(PumpUntil([] { return HasTaskbarButton(AppForm->Handle()); })) << "a taskbar with its button";
+    EXPECT_FALSE(AppForm->trayIcon->Visible());
+    EXPECT_FALSE(IconShown()) << "no icon at start";
+    EXPECT_EQ(AppForm->trayIcon->Hint, L"Tavrik窗口置顶");
+
+    const std::function<void()> minimisers[] = {
+        [] { ::ShowWindow(AppForm->Handle(), SW_MINIMIZE); },
+        [] { ::SendMessageW(AppForm->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0); },
+        [] { ::ShowWindow(AppForm->Handle(), SW_SHOWMINNOACTIVE); },
+    };
+    for (size_t i = 0; i < std::size(minimisers); ++i) {
+        minimisers[i]();
+        PumpMessages(50);
+        EXPECT_TRUE(InTray()) << "means " << i;
+        EXPECT_EQ(AppForm->WindowState(), wsMinimized) << "means " << i;
+        EXPECT_TRUE(PumpUntil([] { return !HasTaskbarButton(AppForm->Handle()); })) << "means " << i;
+        AppForm->miShowWin->Click();
+        PumpMessages(50);
+        EXPECT_FALSE(IconShown()) << "means " << i;
+    }
+}
+
+TEST_F(Tray, OtherSizeChangesLeaveTheIconAlone) {
+    const std::function<void()> changes[] = {
+        [] { ::ShowWindow(AppForm->Handle(), SW_MAXIMIZE); },
+        [] { ::ShowWindow(AppForm->Handle(), SW_RESTORE); },
+        [] { ::SetWindowPos(AppForm->Handle(), nullptr, 0, 0, 500, 420, SWP_NOMOVE | SWP_NOZORDER); },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        changes[i]();
+        PumpMessages(50);
+        EXPECT_TRUE(AppForm->Visible()) << "change " << i;
+        EXPECT_FALSE(AppForm->trayIcon->Visible()) << "change " << i;
+        EXPECT_FALSE(IconShown()) << "change " << i;
+    }
+}
+
+TEST_F(Tray, RightButtonUpOpensTheMenuAtThePointerAndALeftClickDoesNothing) {
+    Minimise();
+    const int refreshedEntries = AppForm->miWinProcs->Count();
+    ::SetCursorPos(300, 200);
+    TMenuDriver::TSeen seen;
+    {
+        TMenuDriver driver({{WM_KEYDOWN, VK_ESCAPE}});
+        TrayMouse(WM_RBUTTONUP);
+        seen = driver.Seen();
+    }
+    ASSERT_TRUE(seen.Opened);
+    EXPECT_EQ(seen.Rect.left, 300);
+    EXPECT_EQ(seen.Rect.top, 200);
+    const std::vector<std::wstring> expected = {
+        L"置顶切换(&W)", L"刷新窗口(&R)", L"-", L"打开主界面(&M)", L"关于软件(&A)", L"-", L"退出(&X)"};
+    EXPECT_EQ(seen.Items, expected);
+    // The submenu shows the entries of the last refresh, in order.
+    std::vector<std::wstring> entries;
+    for (int i = 0; i < AppForm->miWinProcs->Count(); ++i)
+        entries.push_back(AppForm->miWinProcs->Items(i)->Caption);
+    EXPECT_EQ(seen.SubItems, entries);
+    EXPECT_EQ(AppForm->miWinProcs->Count(), refreshedEntries) << "opening the menu recomputes nothing";
+    EXPECT_TRUE(InTray()) << "closing the menu leaves the state alone";
+
+    for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEMOVE, WM_RBUTTONDOWN}) {
+        TrayMouse(message);
+        EXPECT_TRUE(OpenMenuWindows().empty()) << message;
+        EXPECT_TRUE(InTray()) << message;
+    }
+}
+
+TEST_F(Tray, DoubleClickOfAnyButtonReopensTheWindowRefreshedAndInFront) {
+    for (UINT message : {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK}) {
+        Minimise();
+        ASSERT_TRUE(InTray()) << message;
+        // A window that appears while the main window is in the tray must be listed once it is back.
+        TTestWindow newcomer(RegisterTestClass(nullptr), L"Tray newcomer " + std::to_wstring(message));
+        const HWND newcomerHandle = newcomer.Handle();
+        // The show event must come while the window is still hidden and before the icon goes.
+        bool hiddenAtShow = false, iconAtShow = false;
+        TNotifyEvent show = AppForm->OnShow;
+        AppForm->OnShow = [&](TObject* Sender) {
+            hiddenAtShow = !::IsWindowVisible(AppForm->Handle());
+            iconAtShow = IconShown();
+            show(Sender);
+        };
+        TrayMouse(message);
+        AppForm->OnShow = show;
+
+        EXPECT_TRUE(hiddenAtShow && iconAtShow) << message;
+        EXPECT_TRUE(AppForm->Visible()) << message;
+        EXPECT_EQ(AppForm->WindowState(), wsNormal) << message;
+        EXPECT_EQ(::GetForegroundWindow(), AppForm->Handle()) << message;
+        EXPECT_FALSE(AppForm->trayIcon->Visible()) << message;
+        EXPECT_FALSE(IconShown()) << message;
+        bool listed = false;
+        for (int i = 0; i < AppForm->miWinProcs->Count(); ++i)
+            listed = listed || AppForm->miWinProcs->Items(i)->Tag == intptr_t(HandleFromWnd(newcomerHandle));
+        EXPECT_TRUE(listed) << "the tray submenu was refreshed, " << message;
+    }
+}
+
+TEST_F(Tray, SubmenuEntryTogglesItsWindowAndAStaleEntryIsHarmless) {
+    auto target = std::make_unique<TThreadWindow>(L"Tray pin target", nullptr, false);
+    const HWND targetHandle = target->Handle();
+    AppForm->btnRefresh->Click();
+    int index = -1;
+    for (int i = 0; i < AppForm->miWinProcs->Count(); ++i)
+        if (AppForm->miWinProcs->Items(i)->Tag == intptr_t(HandleFromWnd(targetHandle)))
+            index = i;
+    ASSERT_GE(index, 0) << "the refresh lists the target";
+    Minimise();
+    const TMenuItem* entry = AppForm->miWinProcs->Items(index);
+    const int entries = AppForm->miWinProcs->Count();
+
+    // "W" opens the submenu on its first entry; the arrow keys walk down to the target's.
+    std::vector<TMenuDriver::TKey> keys = {{WM_CHAR, L'w'}};
+    for (int i = 0; i < index; ++i)
+        keys.push_back({WM_KEYDOWN, VK_DOWN});
+    keys.push_back({WM_KEYDOWN, VK_RETURN});
+    auto choose = [&] {
+        TMenuDriver driver(keys);
+        TrayMouse(WM_RBUTTONUP);
+        return driver.Seen().Opened;
+    };
+
+    TBoxWatcher errors(L"Tavrik窗口置顶");
+    ASSERT_TRUE(choose());
+    EXPECT_TRUE(::GetWindowLongW(targetHandle, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_TRUE(IsTopmost(HandleFromWnd(targetHandle)));
+    EXPECT_TRUE(InTray()) << "the main window stays hidden";
+    ASSERT_EQ(AppForm->miWinProcs->Count(), entries);
+    EXPECT_EQ(AppForm->miWinProcs->Items(index), entry) << "the submenu is not rebuilt";
+
+    ASSERT_TRUE(choose());
+    EXPECT_FALSE(::GetWindowLongW(targetHandle, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_FALSE(IsTopmost(HandleFromWnd(targetHandle)));
+
+    // Closed since the refresh: the entry still hands its old handle to the toggle, and nothing goes wrong.
+    target.reset();
+    ASSERT_TRUE(choose());
+    EXPECT_EQ(AppForm->miWinProcs->Items(index), entry);
+    EXPECT_TRUE(InTray());
+    EXPECT_TRUE(errors.Boxes().empty());
+}
+
+TEST_F(Tray, AboutFromTheMenuShowsTheHelpBoxWhileTheWindowStaysHidden) {
+    Minimise();
+    TBoxWatcher boxes(L"Tavrik窗口置顶 帮助", 100);
+    {
+        TMenuDriver driver({{WM_CHAR, L'a'}});
+        TrayMouse(WM_RBUTTONUP);
+        ASSERT_TRUE(driver.Seen().Opened);
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].Owner, nullptr);
+    EXPECT_TRUE(InTray());
+}
+
+TEST_F(Tray, ExitFromTheMenuEndsTheProgramAndTheIconGoes) {
+    Minimise();
+    const HWND tray = AppForm->trayIcon->Handle();
+    {
+        TMenuDriver driver({{WM_CHAR, L'x'}});
+        TrayMouse(WM_RBUTTONUP);
+        ASSERT_TRUE(driver.Seen().Opened);
+    }
+    EXPECT_TRUE(Application->Terminated()) << "no question asked";
+    // The hot key was given back on the way out.
+    EXPECT_TRUE(::RegisterHotKey(nullptr, 0x7000, 0, VK_F8));
+    ::UnregisterHotKey(nullptr, 0x7000);
+    // The program ends by destroying the application object, which takes the icon away.
+    FApplication.reset();
+    AppForm = nullptr;
+    EXPECT_FALSE(IconInTray(tray, TTrayIcon::IconId));
+}
+
+TEST_F(Tray, TaskbarCreatedBringsTheIconBackOnlyWhileInTheTray) {
+    const UINT taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+    // In the state Shown the broadcast must not add an icon.
+    ::PostMessageW(HWND_BROADCAST, taskbarCreated, 0, 0);
+    PumpMessages(100);
+    EXPECT_FALSE(IconShown());
+
+    Minimise();
+    RemoveIconBehindTheComponentsBack();
+    ASSERT_FALSE(IconShown());
+    ::PostMessageW(HWND_BROADCAST, taskbarCreated, 0, 0);
+    EXPECT_TRUE(PumpUntil(IconShown)) << "a broadcast reaches the hidden tray window";
+}
+
+TEST_F(Tray, ReopeningAfterTheShellLostTheIconShowsTheWindowAndReportsTheFailure) {
+    Minimise();
+    RemoveIconBehindTheComponentsBack();
+    TBoxWatcher errors(L"Tavrik窗口置顶", 100);
+    TrayMouse(WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(AppForm->Visible()) << "the window is shown before the icon's removal fails";
+    EXPECT_FALSE(AppForm->trayIcon->Visible());
+    ASSERT_TRUE(PumpUntil([&] { return !errors.Boxes().empty(); }));
+    EXPECT_EQ(errors.Boxes()[0].Text, L"Cannot remove shell notification icon.");
+    // Setting the value it already has does nothing, so no second report.
+    AppForm->trayIcon->SetVisible(false);
+    PumpMessages(200);
+    EXPECT_EQ(errors.Boxes().size(), 1u);
+}
