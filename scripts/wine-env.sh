@@ -15,7 +15,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 XVFB_PID=
 
 wine_prefix_init() {
-    local ready=$WINEPREFIX/.kestrow-ready
+    local ready=$WINEPREFIX/.kestrow-ready-2
     [ -f "$ready" ] && return 0
     echo "Creating the Wine prefix $WINEPREFIX"
     rm -rf "$WINEPREFIX"
@@ -34,11 +34,28 @@ wine_prefix_init() {
     # Every program in one virtual desktop: title bars drawn, exit codes passed through.
     wine_reg 'HKCU\Software\Wine\Explorer' Desktop REG_SZ Default
     wine_reg 'HKCU\Software\Wine\Explorer\Desktops' Default REG_SZ 1024x768
+    # Explorer shows the taskbar, with its notification area, only in a desktop named "shell" unless told to.
+    wine_reg 'HKCU\Software\Wine\Explorer\Desktops\Default' EnableShell REG_DWORD 1
     wine_reg 'HKCU\Control Panel\Desktop' LogPixels REG_DWORD 96
     wine_reg 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' LogPixels REG_DWORD 96
     # The server writes the registry to disk when the prefix falls idle.
     wineserver -w
     touch "$ready"
+}
+
+# wine_prefix_144dpi: a copy of the prefix whose screen has 144 dots per inch (150 %), for the scaling tests.
+# Prints its path.
+wine_prefix_144dpi() {
+    local prefix=$BUILD/wineprefix-144dpi
+    if [ ! -f "$prefix/.kestrow-ready-2" ]; then
+        rm -rf "$prefix"
+        cp -a "$WINEPREFIX" "$prefix"
+        WINEPREFIX=$prefix wine_reg 'HKCU\Control Panel\Desktop' LogPixels REG_DWORD 144
+        WINEPREFIX=$prefix wine_reg 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+            LogPixels REG_DWORD 144
+        WINEPREFIX=$prefix wineserver -w
+    fi
+    echo "$prefix"
 }
 
 # wine_reg <key> <value name> <type> <data>
@@ -88,6 +105,7 @@ wine_screenshot() {
 
 wine_stop() {
     wineserver -k 2>/dev/null || true
+    WINEPREFIX=$BUILD/wineprefix-144dpi wineserver -k 2>/dev/null || true
     if [ -n "$XVFB_PID" ]; then
         kill "$XVFB_PID" 2>/dev/null || true
         wait "$XVFB_PID" 2>/dev/null || true

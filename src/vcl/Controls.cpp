@@ -117,10 +117,24 @@ RECT TWinControl::BoundsRect() const {
     return r;
 }
 
-void TWinControl::CreateControl(const wchar_t* WindowClass, DWORD Style, DWORD ExStyle, int Id, HFONT Font) {
+void TWinControl::PlaceDesignRect() {
+    // Edges are scaled, not sizes, so that neighbours that touch at 96 DPI still touch at every resolution.
     const TForm& form = *FParent;
     FPlaced = {form.Scale(FDesign.Left), form.Scale(FDesign.Top), form.Scale(FDesign.Left + FDesign.Width),
                form.Scale(FDesign.Top + FDesign.Height)};
+    FRightGap = form.Scale(form.DesignClientWidth()) - FPlaced.right;
+    FBottomGap = form.Scale(form.DesignClientHeight()) - FPlaced.bottom;
+}
+
+void TWinControl::ChangeScale(int, int, HFONT Font) {
+    PlaceDesignRect();
+    if (FHandle)
+        ::SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font), FALSE);
+}
+
+void TWinControl::CreateControl(const wchar_t* WindowClass, DWORD Style, DWORD ExStyle, int Id, HFONT Font) {
+    const TForm& form = *FParent;
+    PlaceDesignRect();
     FHandle = ::CreateWindowExW(ExStyle, WindowClass, FCaption.c_str(), WS_CHILD | WS_VISIBLE | Style,
                                 FPlaced.left, FPlaced.top, FPlaced.right - FPlaced.left,
                                 FPlaced.bottom - FPlaced.top, form.Handle(),
@@ -130,10 +144,6 @@ void TWinControl::CreateControl(const wchar_t* WindowClass, DWORD Style, DWORD E
     // Standard classes leave GWLP_USERDATA to the application: it leads reflected notifications back here.
     ::SetWindowLongPtrW(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font), FALSE);
-    RECT client;
-    ::GetClientRect(form.Handle(), &client);
-    FRightGap = client.right - FPlaced.right;
-    FBottomGap = client.bottom - FPlaced.bottom;
 }
 
 void TWinControl::AnchorTo(int ClientWidth, int ClientHeight, HDWP& Defer) {

@@ -100,6 +100,9 @@ class TWinControl : public TComponent {
     void CreateControl(const wchar_t* WindowClass, DWORD Style, DWORD ExStyle, int Id, HFONT Font);
     // The parent's client area changed size: apply the anchors.
     void AnchorTo(int ClientWidth, int ClientHeight, HDWP& Defer);
+    // The parent moved to another resolution: place the design rectangle anew and take the new font.
+    virtual void ChangeScale(int OldPixelsPerInch, int NewPixelsPerInch, HFONT Font);
+    void PlaceDesignRect();
     void ShowContextMenu(LPARAM ScreenPoint);
 
     HWND FHandle = nullptr;

@@ -13,6 +13,23 @@ int ScreenPixelsPerInch() {
     TWindowDC dc(nullptr);
     return dc.Get() ? ::GetDeviceCaps(dc.Get(), LOGPIXELSY) : 96;
 }
+
+// The window's own resolution where the system knows one (Windows 10 1607 and later, Wine), else the
+// screen's.
+int WindowPixelsPerInch(HWND Wnd) {
+    using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = reinterpret_cast<TGetDpiForWindow>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    UINT dpi = getDpiForWindow ? getDpiForWindow(Wnd) : 0;
+    return dpi ? int(dpi) : ScreenPixelsPerInch();
+}
+
+RECT OuterRectForClient(int Width, int Height, HWND Wnd) {
+    RECT outer{0, 0, Width, Height};
+    ::AdjustWindowRectEx(&outer, DWORD(::GetWindowLongW(Wnd, GWL_STYLE)), FALSE,
+                         DWORD(::GetWindowLongW(Wnd, GWL_EXSTYLE)));
+    return outer;
+}
 } // namespace
 
 TForm::TForm(TComponent* AOwner) : TComponent(AOwner) {}
@@ -61,13 +78,7 @@ void TForm::CreateWindowAndControls() {
     FPixelsPerInch = ScreenPixelsPerInch();
     RegisterTrampolineClass(FormClassName, ::GetSysColorBrush(COLOR_BTNFACE), Application->Icon(),
                             Application->SmallIcon());
-    LOGFONTW lf{};
-    lf.lfHeight = -MulDiv(8, FPixelsPerInch, 72);
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfQuality = DEFAULT_QUALITY;
-    wcscpy(lf.lfFaceName, L"Tahoma");
-    FFont.reset(::CreateFontIndirectW(&lf));
+    CreateFont();
 
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     const DWORD exStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
@@ -92,6 +103,10 @@ void TForm::CreateWindowAndControls() {
     for (TWinControl* c : FControls)
         c->CreateHandle(FFont.get());
     OrderTabStops();
+    // A per-monitor aware window lives at its monitor's resolution, which may differ from the primary
+    // screen's.
+    if (int dpi = WindowPixelsPerInch(FHandle); dpi != FPixelsPerInch)
+        ChangeScale(dpi, nullptr);
     FCreated = true;
     if (OnCreate)
         CallGuarded([this] { OnCreate(this); });
@@ -109,6 +124,37 @@ void TForm::OrderTabStops() {
         ::SetWindowPos(c->FHandle, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         after = c->FHandle;
     }
+}
+
+void TForm::CreateFont() {
+    LOGFONTW lf{};
+    lf.lfHeight = -MulDiv(8, FPixelsPerInch, 72);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = DEFAULT_QUALITY;
+    wcscpy(lf.lfFaceName, L"Tahoma");
+    FFont.reset(::CreateFontIndirectW(&lf));
+}
+
+void TForm::ChangeScale(int NewPixelsPerInch, const RECT* Suggested) {
+    int old = FPixelsPerInch;
+    FPixelsPerInch = NewPixelsPerInch;
+    // The controls take the new font before the old one goes.
+    TUniqueFont oldFont(FFont.release());
+    CreateFont();
+    for (TWinControl* c : FControls)
+        c->ChangeScale(old, NewPixelsPerInch, FFont.get());
+    if (Suggested) {
+        ::SetWindowPos(FHandle, nullptr, Suggested->left, Suggested->top, Suggested->right - Suggested->left,
+                       Suggested->bottom - Suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+        // Before the first showing: the design client size at the new resolution.
+        RECT outer = OuterRectForClient(Scale(FDesignClientWidth), Scale(FDesignClientHeight), FHandle);
+        ::SetWindowPos(FHandle, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ApplyAnchors();
+    ::InvalidateRect(FHandle, nullptr, TRUE);
 }
 
 bool TForm::Visible() const {
@@ -221,6 +267,9 @@ LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
             if (OnResize)
                 OnResize(this);
         }
+        return 0;
+    case WM_DPICHANGED:
+        ChangeScale(HIWORD(WParam), reinterpret_cast<const RECT*>(LParam));
         return 0;
     case WM_CLOSE: {
         TCloseAction action = Application->MainForm() == this ? caFree : caHide;

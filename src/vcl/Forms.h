@@ -21,6 +21,8 @@ class TForm : public TComponent, public TWindowTarget {
     void SetCaption(const String& Value);
     // Client size in design pixels; call before the window is created.
     void SetDesignClientSize(int Width, int Height);
+    int DesignClientWidth() const { return FDesignClientWidth; }
+    int DesignClientHeight() const { return FDesignClientHeight; }
     int ClientWidth() const;
     int ClientHeight() const;
     // Scales a 96-DPI design value to the window's resolution.
@@ -53,6 +55,9 @@ class TForm : public TComponent, public TWindowTarget {
     void WindowDestroyed() noexcept override { FHandle = nullptr; }
 
   private:
+    void CreateFont();
+    // Lays the form out again for a new resolution; Suggested is the window rectangle the system proposes.
+    void ChangeScale(int NewPixelsPerInch, const RECT* Suggested);
     void PlaceAtDesktopCentre();
     void ApplyAnchors();
     void OrderTabStops();

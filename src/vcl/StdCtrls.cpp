@@ -33,6 +33,12 @@ void TListBox::CreateHandle(HFONT Font) {
                   WS_EX_CLIENTEDGE, FParent->NextControlId(), Font);
 }
 
+void TListBox::ChangeScale(int OldPixelsPerInch, int NewPixelsPerInch, HFONT Font) {
+    FFont = Font;
+    TWinControl::ChangeScale(OldPixelsPerInch, NewPixelsPerInch, Font);
+    SetItemHeight(MulDiv(FItemHeight, NewPixelsPerInch, OldPixelsPerInch));
+}
+
 int TListBox::Count() const {
     return int(::SendMessageW(FHandle, LB_GETCOUNT, 0, 0));
 }

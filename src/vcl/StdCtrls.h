@@ -68,6 +68,7 @@ class TListBox : public TWinControl {
 
   protected:
     void CreateHandle(HFONT Font) override;
+    void ChangeScale(int OldPixelsPerInch, int NewPixelsPerInch, HFONT Font) override;
 
   private:
     void DrawItem(const DRAWITEMSTRUCT& Item);

@@ -26,6 +26,11 @@ std::vector<std::wstring> Captions(const TMenuItem& Parent) {
     return captions;
 }
 
+int ScreenDpi() {
+    TWindowDC dc(nullptr);
+    return ::GetDeviceCaps(dc.Get(), LOGPIXELSY);
+}
+
 struct TExpectedControl {
     const wchar_t* Name;
     RECT Rect;
@@ -35,11 +40,17 @@ struct TExpectedControl {
 
 class MainWindow : public AppFixture {};
 
+// Design values are for 96 dots per inch; the same tests run on a 144-dpi screen, where every edge is 1.5
+// times as far from the origin.
+int S(int DesignValue) {
+    return MulDiv(DesignValue, AppForm->PixelsPerInch(), 96);
+}
+
 TEST_F(MainWindow, HasTheDesignedClientSizeControlsAndFont) {
-    ASSERT_EQ(AppForm->PixelsPerInch(), 96) << "the prefix is set to 96 dots per inch";
+    EXPECT_EQ(AppForm->PixelsPerInch(), ScreenDpi()) << "laid out at the screen's resolution";
     RECT client = ClientRectOf(AppForm->Handle());
-    EXPECT_EQ(client.right, 356);
-    EXPECT_EQ(client.bottom, 303);
+    EXPECT_EQ(client.right, S(356));
+    EXPECT_EQ(client.bottom, S(303));
     // This test program carries no version information, so the caption takes the fall-back.
     EXPECT_EQ(AppForm->Caption(), L"Tavrik窗口置顶 0.0.0.0");
     EXPECT_FALSE(AppForm->Visible()) << "created hidden; the loop shows it";
@@ -53,19 +64,31 @@ TEST_F(MainWindow, HasTheDesignedClientSizeControlsAndFont) {
         auto* control = dynamic_cast<TWinControl*>(AppForm->FindComponent(e.Name));
         ASSERT_NE(control, nullptr) << e.Name;
         RECT r = control->BoundsRect();
-        EXPECT_EQ(r.left, e.Rect.left) << e.Name;
-        EXPECT_EQ(r.top, e.Rect.top) << e.Name;
-        EXPECT_EQ(r.right, e.Rect.right) << e.Name;
-        EXPECT_EQ(r.bottom, e.Rect.bottom) << e.Name;
+        EXPECT_EQ(r.left, S(e.Rect.left)) << e.Name;
+        EXPECT_EQ(r.top, S(e.Rect.top)) << e.Name;
+        EXPECT_EQ(r.right, S(e.Rect.right)) << e.Name;
+        EXPECT_EQ(r.bottom, S(e.Rect.bottom)) << e.Name;
         EXPECT_EQ(control->Caption(), e.Caption) << e.Name;
 
         HFONT font = reinterpret_cast<HFONT>(::SendMessageW(control->Handle(), WM_GETFONT, 0, 0));
         LOGFONTW lf{};
         ASSERT_TRUE(::GetObjectW(font, sizeof lf, &lf)) << e.Name;
         EXPECT_STREQ(lf.lfFaceName, L"Tahoma") << e.Name;
-        EXPECT_EQ(lf.lfHeight, -11) << e.Name;
+        EXPECT_EQ(lf.lfHeight, -MulDiv(8, AppForm->PixelsPerInch(), 72)) << e.Name;
     }
-    EXPECT_EQ(AppForm->lbxProces->ItemHeight(), 13);
+    // Nothing is cut: the label's text fits its rectangle in the label's own font.
+    {
+        HWND label = AppForm->Label1->Handle();
+        TWindowDC dc(label);
+        TSelectGuard font(dc.Get(), reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+        std::wstring text = AppForm->Label1->Caption();
+        SIZE extent{};
+        ::GetTextExtentPoint32W(dc.Get(), text.c_str(), int(text.size()), &extent);
+        RECT r = ClientRectOf(label);
+        EXPECT_LE(extent.cx, r.right + S(4)) << "a few pixels of the last glyph's side bearing may overhang";
+        EXPECT_LE(extent.cy, r.bottom + S(1));
+    }
+    EXPECT_EQ(AppForm->lbxProces->ItemHeight(), S(13));
     EXPECT_EQ(AppForm->lbxProces->Count(), 0);
     LONG listStyle = ::GetWindowLongW(AppForm->lbxProces->Handle(), GWL_STYLE);
     EXPECT_TRUE(listStyle & LBS_OWNERDRAWVARIABLE);
@@ -96,23 +119,23 @@ TEST_F(MainWindow, AnchorsFollowTheClientArea) {
         int Width, Height;
     } sizes[] = {{456, 403}, {306, 253}, {356, 303}};
     for (const Case& s : sizes) {
-        ResizeClient(AppForm->Handle(), s.Width, s.Height);
-        int dx = s.Width - 356, dy = s.Height - 303;
+        ResizeClient(AppForm->Handle(), S(s.Width), S(s.Height));
+        int dx = S(s.Width) - S(356), dy = S(s.Height) - S(303);
         RECT help = AppForm->btnHelp->BoundsRect();
-        EXPECT_EQ(help.left, 8);
-        EXPECT_EQ(help.top, 8);
+        EXPECT_EQ(help.left, S(8));
+        EXPECT_EQ(help.top, S(8));
         RECT label = AppForm->Label1->BoundsRect();
-        EXPECT_EQ(label.left, 135 + dx);
-        EXPECT_EQ(label.top, 14);
-        EXPECT_EQ(label.right, 183 + dx);
-        EXPECT_EQ(AppForm->btnRefresh->BoundsRect().left, 192 + dx);
-        EXPECT_EQ(AppForm->btnTopmost->BoundsRect().left, 273 + dx);
-        EXPECT_EQ(AppForm->btnTopmost->BoundsRect().top, 8);
+        EXPECT_EQ(label.left, S(135) + dx);
+        EXPECT_EQ(label.top, S(14));
+        EXPECT_EQ(label.right, S(183) + dx);
+        EXPECT_EQ(AppForm->btnRefresh->BoundsRect().left, S(192) + dx);
+        EXPECT_EQ(AppForm->btnTopmost->BoundsRect().left, S(273) + dx);
+        EXPECT_EQ(AppForm->btnTopmost->BoundsRect().top, S(8));
         RECT list = AppForm->lbxProces->BoundsRect();
-        EXPECT_EQ(list.left, 8);
-        EXPECT_EQ(list.top, 39);
-        EXPECT_EQ(list.right, 348 + dx) << s.Width;
-        EXPECT_EQ(list.bottom, 295 + dy) << s.Height;
+        EXPECT_EQ(list.left, S(8));
+        EXPECT_EQ(list.top, S(39));
+        EXPECT_EQ(list.right, S(348) + dx) << s.Width;
+        EXPECT_EQ(list.bottom, S(295) + dy) << s.Height;
     }
 }
 
