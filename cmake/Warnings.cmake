@@ -1,7 +1,9 @@
-# Shared compile settings: C++20, warnings on, and on Windows a Unicode, statically linked program.
+# Shared compile settings: C++20, warnings on, and on Windows a Unicode, statically linked program kept small.
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
+# clang-tidy (scripts/tidy.sh) reads the compile commands of a build tree.
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
 add_library(kestrow_options INTERFACE)
 target_compile_options(kestrow_options INTERFACE -Wall -Wextra)
@@ -10,4 +12,15 @@ if(WIN32)
                              _WIN32_WINNT=0x0601 WINVER=0x0601)
   # A bare Windows has no MinGW runtime DLLs: link libgcc, libstdc++ and winpthread in.
   target_link_options(kestrow_options INTERFACE -static -static-libgcc -static-libstdc++)
+  # The program waits on Win32 calls, not on its own loops: size buys more than speed. One section per function
+  # lets the linker drop what nothing calls.
+  target_compile_options(kestrow_options INTERFACE
+                         $<$<CONFIG:Release,MinSizeRel>:-Os -ffunction-sections -fdata-sections>)
+  target_link_options(kestrow_options INTERFACE $<$<CONFIG:Release,MinSizeRel>:LINKER:--gc-sections>)
+  # libstdc++'s default terminate handler prints the exception's demangled type to stderr before it aborts; a
+  # GUI program has no stderr, yet the demangler and printf behind it are a sixth of the exe. Aborting at once
+  # ends the process the same way (exit code 3). lld has no --defsym for PE targets.
+  set(gui_with_gnu_ld $<AND:$<BOOL:$<TARGET_PROPERTY:WIN32_EXECUTABLE>>,$<CXX_COMPILER_ID:GNU>>)
+  target_link_options(kestrow_options INTERFACE
+                      $<${gui_with_gnu_ld}:LINKER:--defsym=_ZN9__gnu_cxx27__verbose_terminate_handlerEv=abort>)
 endif()

@@ -3,7 +3,7 @@
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
-pkgs=(cmake ninja-build g++ clang-14 libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
+pkgs=(cmake ninja-build g++ clang-14 lld-14 clang-tidy-14 clang-format-14 libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
       g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xvfb xdotool x11-apps imagemagick
       fonts-wqy-microhei zip)
 missing=()

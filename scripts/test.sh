@@ -21,12 +21,18 @@ start=$(now)
 cmake -S . -B "$BUILD/win" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake"
 cmake --build "$BUILD/win" -j2
+# The second compiler: the program and the runtime's tests must also build, warning-free, with clang and lld.
+cmake -S . -B "$BUILD/win-clang" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/clang-mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake --build "$BUILD/win-clang" -j2 --target Kestrow rtl_tests
 cmake -S . -B "$BUILD/native" -DCMAKE_BUILD_TYPE=Release -DKESTROW_WIN_BUILD_DIR="$BUILD/win"
 cmake --build "$BUILD/native" -j2
 build_time=$(since "$start")
 
 start=$(now)
 wine_prefix_init
+# Copied before the server is made persistent: the copy must be of a prefix at rest.
+wine_prefix_144dpi >/dev/null
 prefix_time=$(since "$start")
 xvfb_start
 # A persistent server keeps every later Wine start warm (about 0.15 s instead of 1 s).
@@ -38,6 +44,9 @@ if wine_screenshot "$BUILD/win/src/Kestrow.exe" docs/screenshot-main.png; then
     echo "Screenshot: docs/screenshot-main.png"
 else
     echo "Screenshot failed: Kestrow.exe did not show its main window or did not exit with 0" >&2
+fi
+if WINEPREFIX=$(wine_prefix_144dpi) wine_screenshot "$BUILD/win/src/Kestrow.exe" docs/screenshot-144dpi.png; then
+    echo "Screenshot at 144 dpi: docs/screenshot-144dpi.png"
 fi
 echo "Timing: build $build_time, Wine prefix $prefix_time, first start and screenshot $(since "$start")"
 

@@ -103,7 +103,10 @@ TIntList::~TIntList() {
     FOnChange = nullptr;
     FOnChanging = nullptr;
     FCount = 0;
-    SetCapacity(0);
+    // What SetCapacity(0) does, without the throwing paths a destructor must not reach.
+    std::free(FList);
+    FList = nullptr;
+    FCapacity = 0;
 }
 
 void TIntList::Error(const String& Msg, int32_t Data) {

@@ -114,7 +114,8 @@ class TFileStream : public TStream {
 
   private:
     String FFileName;
-    intptr_t FHandle; // HANDLE on Windows, a file descriptor on POSIX
+    // HANDLE on Windows, a file descriptor on POSIX; each platform's constructor sets its own "none".
+    intptr_t FHandle; // NOLINT(modernize-use-default-member-init)
 };
 
 // The file name as the file system resolves it from the current directory; used in the file errors.

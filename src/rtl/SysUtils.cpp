@@ -49,7 +49,7 @@ std::string StringToUtf8(const String& S) {
     std::string Out;
     Out.reserve(S.size());
     for (size_t I = 0; I < S.size(); ++I) {
-        char32_t C = static_cast<char32_t>(S[I]);
+        auto C = static_cast<char32_t>(S[I]);
         if constexpr (sizeof(wchar_t) == 2) {
             if (C >= 0xD800 && C <= 0xDBFF && I + 1 < S.size()) {
                 char32_t Low = static_cast<char16_t>(S[I + 1]);

@@ -56,6 +56,7 @@ struct TNotifyLog {
 
 inline std::vector<int64_t> Values(const TIntList& List) {
     std::vector<int64_t> Result;
+    Result.reserve(static_cast<size_t>(List.Count()));
     for (int32_t I = 0; I < List.Count(); ++I)
         Result.push_back(List.Get(I));
     return Result;

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds Kestrow.exe, the floor (a bare one-window program) and the start-up launcher for Windows, runs the launcher
+# under Wine in a virtual desktop and prints the medians of start-up time and peak working set, the stripped exe
+# sizes and their ratios to the floor.
+#   scripts/bench-startup.sh [runs]      (default 10; BUILD=<dir> picks the build tree, default ./build)
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export BUILD=${BUILD:-$ROOT/build}
+cmake -S "$ROOT" -B "$BUILD/win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$BUILD/win" --target Kestrow floor startup_bench -j2 >/dev/null
+# shellcheck source=wine-env.sh
+source "$ROOT/scripts/wine-env.sh"
+wine_prefix_init
+trap wine_stop EXIT
+xvfb_start
+out=$BUILD/bench-startup.txt
+# The stripped exes are what a user downloads, so those are the ones timed and measured.
+wine "$BUILD/win/bench/startup/startup_bench.exe" "$BUILD/win/src/Kestrow-stripped.exe" \
+    "$BUILD/win/bench/startup/floor-stripped.exe" "${1:-10}" >"$out" 2>&1 </dev/null || status=$?
+tr -d '\r' <"$out"
+exit "${status:-0}"
