@@ -93,19 +93,27 @@ TWinControl::~TWinControl() {
     }
 }
 
-String TWinControl::Caption() const {
-    if (!FHandle)
-        return FCaption;
-    int length = ::GetWindowTextLengthW(FHandle);
+String WindowCaption(HWND Wnd, const String& BeforeCreation) {
+    if (!Wnd)
+        return BeforeCreation;
+    int length = ::GetWindowTextLengthW(Wnd);
     String text(size_t(length) + 1, L'\0');
-    text.resize(size_t(::GetWindowTextW(FHandle, text.data(), length + 1)));
+    text.resize(size_t(::GetWindowTextW(Wnd, text.data(), length + 1)));
     return text;
 }
 
+void SetWindowCaption(HWND Wnd, String& BeforeCreation, const String& Value) {
+    BeforeCreation = Value;
+    if (Wnd)
+        ::SetWindowTextW(Wnd, Value.c_str());
+}
+
+String TWinControl::Caption() const {
+    return WindowCaption(FHandle, FCaption);
+}
+
 void TWinControl::SetCaption(const String& Value) {
-    FCaption = Value;
-    if (FHandle)
-        ::SetWindowTextW(FHandle, Value.c_str());
+    SetWindowCaption(FHandle, FCaption, Value);
 }
 
 RECT TWinControl::BoundsRect() const {

@@ -59,6 +59,10 @@ LRESULT CALLBACK WindowTrampoline(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPar
 // Registers (once) a window class of this program that uses the trampoline.
 ATOM RegisterTrampolineClass(const wchar_t* ClassName, HBRUSH Background, HICON Icon, HICON SmallIcon);
 
+// A window's caption, or the text kept for it while the window does not exist yet; and the setter to match.
+String WindowCaption(HWND Wnd, const String& BeforeCreation);
+void SetWindowCaption(HWND Wnd, String& BeforeCreation, const String& Value);
+
 enum TAnchorKind : uint8_t { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 using TAnchors = uint8_t;
 

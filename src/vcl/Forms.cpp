@@ -43,18 +43,11 @@ TForm::~TForm() {
 }
 
 String TForm::Caption() const {
-    if (!FHandle)
-        return FCaption;
-    int length = ::GetWindowTextLengthW(FHandle);
-    String text(size_t(length) + 1, L'\0');
-    text.resize(size_t(::GetWindowTextW(FHandle, text.data(), length + 1)));
-    return text;
+    return WindowCaption(FHandle, FCaption);
 }
 
 void TForm::SetCaption(const String& Value) {
-    FCaption = Value;
-    if (FHandle)
-        ::SetWindowTextW(FHandle, Value.c_str());
+    SetWindowCaption(FHandle, FCaption, Value);
 }
 
 void TForm::SetDesignClientSize(int Width, int Height) {
