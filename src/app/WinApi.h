@@ -20,20 +20,47 @@ inline int64_t HandleToInt64(TWindowHandle Handle) {
 }
 
 namespace wm {
+// How long a window of another thread may take to answer before it counts as busy. Changing the band or the
+// size of such a window means waiting for its thread, which a hung program never lets happen.
+constexpr UINT AnswerWaitMs = 100;
+
+// True when the window can be worked on directly: it belongs to this thread, or its thread answers in time.
+// A window the system already knows to be hung fails at once.
+inline bool AnswersPromptly(HWND Wnd) {
+    if (::GetWindowThreadProcessId(Wnd, nullptr) == ::GetCurrentThreadId())
+        return true;
+    DWORD_PTR ignored = 0;
+    return ::SendMessageTimeoutW(Wnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, AnswerWaitMs, &ignored) != 0;
+}
+
 // Topmost band (HWND_TOPMOST) or back to the normal band (HWND_NOTOPMOST), position and size kept; no
-// SWP_NOACTIVATE, so the window manager may also activate the window.
+// SWP_NOACTIVATE, so the window manager may also activate the window. A busy window gets the request queued
+// (SWP_ASYNCWINDOWPOS): it moves when its thread runs again, and the caller is not held up meanwhile.
 inline bool SetTopmostBand(TWindowHandle Window, bool Topmost) {
-    return ::SetWindowPos(WndFromHandle(Window), Topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                          SWP_NOMOVE | SWP_NOSIZE) != FALSE;
+    HWND wnd = WndFromHandle(Window);
+    UINT flags = SWP_NOMOVE | SWP_NOSIZE;
+    if (::IsWindow(wnd) && !AnswersPromptly(wnd))
+        flags |= SWP_ASYNCWINDOWPOS;
+    return ::SetWindowPos(wnd, Topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, flags) != FALSE;
 }
 inline bool IsWindowAlive(TWindowHandle Window) {
     return ::IsWindow(WndFromHandle(Window)) != FALSE;
 }
+// Shown and restored; queued for a busy window, as above.
 inline void Show(TWindowHandle Window, int Command) {
-    ::ShowWindow(WndFromHandle(Window), Command);
+    HWND wnd = WndFromHandle(Window);
+    if (AnswersPromptly(wnd))
+        ::ShowWindow(wnd, Command);
+    else
+        ::ShowWindowAsync(wnd, Command);
 }
+// Top of its band; BringWindowToTop is SetWindowPos(HWND_TOP) underneath, which a busy window gets queued.
 inline void BringToTop(TWindowHandle Window) {
-    ::BringWindowToTop(WndFromHandle(Window));
+    HWND wnd = WndFromHandle(Window);
+    if (AnswersPromptly(wnd))
+        ::BringWindowToTop(wnd);
+    else
+        ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
 }
 inline void SetForeground(TWindowHandle Window) {
     ::SetForegroundWindow(WndFromHandle(Window));

@@ -1,0 +1,372 @@
+// Robustness of the whole main window: failing handlers of every kind, commands on windows that vanished or
+// hang, long runs of refreshes and toggles, and F8 held down.
+#include "AppFixture.h"
+#include "TargetProcess.h"
+#include "TestWindows.h"
+#include "myctrls.h"
+#include <psapi.h>
+#include <cstdio>
+
+namespace {
+const wchar_t Title[] = L"Tavrik窗口置顶";
+const wchar_t Pin[] = L"置顶(&T)";
+const wchar_t Unpin[] = L"还原(&T)";
+
+using TClock = std::chrono::steady_clock;
+
+long long ElapsedMs(TClock::time_point Start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - Start).count();
+}
+
+// Wine 8 leaves PrivateUsage at 0; its page-file figure is the same count of private committed bytes, as on
+// Windows.
+size_t PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                                sizeof counters))
+        ADD_FAILURE() << "GetProcessMemoryInfo failed, error " << ::GetLastError();
+    return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+}
+
+bool InBand(HWND Wnd) {
+    return (::GetWindowLongW(Wnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
+class Robustness : public AppFixture {
+  protected:
+    // The only line of the list, for the given window, selected the way a user's click selects it.
+    static void ListOnly(HWND Wnd) {
+        AppForm->lbxProces->Clear();
+        auto* item = new TListBoxItem;
+        item->SetWindowHandle(HandleFromWnd(Wnd));
+        AppForm->lbxProces->AddObject(L"Robust target", item);
+        HWND list = AppForm->lbxProces->Handle();
+        AppForm->lbxProces->SetItemIndex(0);
+        ::SendMessageW(AppForm->Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(list), LBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(list));
+    }
+    static void PressPinButton() { ::SendMessageW(AppForm->btnTopmost->Handle(), BM_CLICK, 0, 0); }
+    static bool Pinned(HWND Wnd) { return IsTopmost(HandleFromWnd(Wnd)); }
+    // A tray submenu entry for the window, made as the refresh makes them.
+    static TMenuItem* TrayEntry(HWND Wnd) {
+        auto* item = new TMenuItem(AppForm->miWinProcs);
+        item->Tag = intptr_t(int32_t(HandleFromWnd(Wnd)));
+        item->OnClick = [](TObject* Sender) { AppForm->WinProcItemClick(Sender); };
+        AppForm->miWinProcs->Add(item);
+        return item;
+    }
+    // The proof that the program still works: pin and unpin the window with the button, band and registry
+    // following.
+    static void ExpectPinButtonWorks(HWND Wnd) {
+        ListOnly(Wnd);
+        PressPinButton();
+        EXPECT_TRUE(Pinned(Wnd) && InBand(Wnd));
+        EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
+        PressPinButton();
+        EXPECT_FALSE(Pinned(Wnd) || InBand(Wnd));
+    }
+};
+
+// Every kind of handler fails once; the error box shows that failure exactly once and the window goes on.
+TEST_F(Robustness, AFailureInAnyKindOfHandlerIsShownOnceAndTheProgramGoesOn) {
+    const std::wstring cls = RegisterTestClass(nullptr);
+    TTestWindow target(cls, L"Robust target");
+    ShowMainForm();
+    ListOnly(target.Handle());
+    HWND list = AppForm->lbxProces->Handle();
+
+    struct TCase {
+        const wchar_t* Kind;
+        std::function<void(std::function<void()> Fail)> Install;
+        std::function<void()> Trigger;
+    };
+    const TCase cases[] = {
+        {L"click",
+         [](auto Fail) {
+             AppForm->btnRefresh->OnClick = [Fail, next = AppForm->btnRefresh->OnClick](TObject* S) {
+                 Fail();
+                 next(S);
+             };
+         },
+         [] { ::SendMessageW(AppForm->btnRefresh->Handle(), BM_CLICK, 0, 0); }},
+        {L"draw",
+         [](auto Fail) {
+             AppForm->lbxProces->OnDrawItem = [Fail, next = AppForm->lbxProces->OnDrawItem](
+                                                  TWinControl* C, int I, RECT R, TOwnerDrawState S) {
+                 Fail();
+                 next(C, I, R, S);
+             };
+         },
+         [list] {
+             ::InvalidateRect(list, nullptr, TRUE);
+             ::UpdateWindow(list);
+         }},
+        {L"popup",
+         [](auto Fail) {
+             AppForm->pmeuItems->OnPopup = [Fail, next = AppForm->pmeuItems->OnPopup](TObject* S) {
+                 Fail();
+                 next(S);
+             };
+         },
+         // Only the first opening fails, and that one never reaches the menu's own loop.
+         [list] { ::SendMessageW(AppForm->Handle(), WM_CONTEXTMENU, WPARAM(list), LPARAM(-1)); }},
+        {L"show",
+         [](auto Fail) {
+             AppForm->OnShow = [Fail, next = AppForm->OnShow](TObject* S) {
+                 Fail();
+                 next(S);
+             };
+         },
+         [] {
+             AppForm->Hide();
+             AppForm->Show();
+         }},
+        {L"hot key",
+         [](auto Fail) {
+             AppForm->SetMessageHandler(WM_HOTKEY, [Fail](TMessage& M) {
+                 Fail();
+                 AppForm->WMHotKey(M);
+             });
+         },
+         [] {
+             ::SendMessageW(AppForm->Handle(), WM_HOTKEY, WPARAM(AppForm->HotKeyId()), MAKELPARAM(0, VK_F8));
+         }},
+        {L"tray double click",
+         [](auto Fail) {
+             AppForm->trayIcon->OnDblClick = [Fail, next = AppForm->trayIcon->OnDblClick](TObject* S) {
+                 Fail();
+                 next(S);
+             };
+         },
+         [] {
+             ::SendMessageW(AppForm->trayIcon->Handle(), TTrayIcon::CallbackMessage, TTrayIcon::IconId,
+                            WM_LBUTTONDBLCLK);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Kind, c.Kind + wcslen(c.Kind)));
+        const std::wstring message = std::wstring(L"robust ") + c.Kind;
+        auto failures = std::make_shared<int>(0);
+        c.Install([failures, message] {
+            if ((*failures)++ == 0)
+                throw Exception(message);
+        });
+        {
+            TBoxWatcher watcher(Title);
+            c.Trigger();
+            ASSERT_TRUE(PumpUntil([&] { return !watcher.Boxes().empty(); }));
+            // Time for a second box, should the failure be reported twice.
+            PumpMessages(300);
+            std::vector<TBoxWatcher::TBox> boxes = watcher.Boxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].Text, message + L".");
+        }
+        ExpectPinButtonWorks(target.Handle());
+    }
+}
+
+// What runs a command on the selected line or the tray entry made for the window.
+struct TCommand {
+    const char* Name;
+    std::function<void(HWND Wnd)> Run;
+};
+const TCommand Commands[] = {
+    {"pin button", [](HWND) { ::SendMessageW(AppForm->btnTopmost->Handle(), BM_CLICK, 0, 0); }},
+    {"popup pin caption", [](HWND) { AppForm->pmeuItems->OnPopup(AppForm->pmeuItems); }},
+    {"bring to front", [](HWND) { AppForm->miSwitchToThisWindow->Click(); }},
+    {"close", [](HWND) { AppForm->miCloseProc->Click(); }},
+    {"tray entry",
+     [](HWND Wnd) {
+         for (int i = 0; i < AppForm->miWinProcs->Count(); ++i)
+             if (AppForm->miWinProcs->Items(i)->Tag == intptr_t(int32_t(HandleFromWnd(Wnd))))
+                 AppForm->miWinProcs->Items(i)->Click();
+     }},
+};
+
+// The captions shown must be those of what the registry records.
+void ExpectCaptionsFollowTheRegistry(HWND Wnd, const char* Command) {
+    const bool pinned = IsTopmost(HandleFromWnd(Wnd));
+    if (std::string(Command) == "pin button") {
+        EXPECT_EQ(AppForm->btnTopmost->Caption(), pinned ? Unpin : Pin);
+    } else if (std::string(Command) == "popup pin caption") {
+        EXPECT_EQ(AppForm->miTopMostProc->Caption, pinned ? Unpin : Pin);
+    }
+}
+
+// A pinned window closes after it was listed: no command fails, none waits, and whatever toggles it forgets
+// it.
+TEST_F(Robustness, CommandsOnAWindowThatVanishedFailNothingAndForgetIt) {
+    const std::wstring cls = RegisterTestClass(nullptr);
+    ShowMainForm();
+    for (const TCommand& command : Commands) {
+        SCOPED_TRACE(command.Name);
+        auto target = std::make_unique<TTestWindow>(cls, L"Robust vanishing");
+        const HWND wnd = target->Handle();
+        ListOnly(wnd);
+        TrayEntry(wnd);
+        AppForm->ToggleTopmost(HandleFromWnd(wnd));
+        ASSERT_TRUE(Pinned(wnd));
+        target.reset();
+        ASSERT_FALSE(::IsWindow(wnd));
+
+        TBoxWatcher watcher(Title);
+        const auto start = TClock::now();
+        EXPECT_NO_THROW(command.Run(wnd));
+        EXPECT_LT(ElapsedMs(start), 500);
+        PumpMessages(100);
+        EXPECT_TRUE(watcher.Boxes().empty());
+        ExpectCaptionsFollowTheRegistry(wnd, command.Name);
+        const std::string name = command.Name;
+        if (name == "pin button" || name == "tray entry") {
+            EXPECT_FALSE(Pinned(wnd)) << "a toggle drops the closed window from the registry";
+        } else if (name == "close") {
+            EXPECT_EQ(AppForm->lbxProces->Count(), 0);
+        }
+        AppForm->miWinProcs->Clear();
+        // The registry must not keep a handle that a later window could be given.
+        if (Pinned(wnd))
+            AppForm->ToggleTopmost(HandleFromWnd(wnd));
+    }
+    TTestWindow survivor(cls, L"Robust survivor");
+    ExpectPinButtonWorks(survivor.Handle());
+}
+
+// A window of another program whose thread stops answering for a while (suspended from here, resumed by a
+// watchdog so that nothing here can wait forever): a command may not make the main window wait for it, and
+// once it answers again registry and band agree.
+TEST_F(Robustness, CommandsOnAHungWindowReturnAtOnceAndRegistryAndBandAgreeAfterwards) {
+    constexpr int HangMs = 3000;
+    constexpr int BoundMs = 1000;
+    ShowMainForm();
+    TTargetProcess targets({L"Robust hung"});
+    const HWND wnd = targets.Window(0);
+    ASSERT_TRUE(wnd);
+    HANDLE thread = ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, ::GetWindowThreadProcessId(wnd, nullptr));
+    ASSERT_TRUE(thread);
+    for (const TCommand& command : Commands) {
+        SCOPED_TRACE(command.Name);
+        if (std::string(command.Name) == "close")
+            continue; // last: it takes the window away
+        ListOnly(wnd);
+        TrayEntry(wnd);
+        const bool before = Pinned(wnd);
+
+        TBoxWatcher watcher(Title);
+        ASSERT_NE(::SuspendThread(thread), DWORD(-1));
+        std::thread watchdog([thread] {
+            ::Sleep(HangMs);
+            ::ResumeThread(thread);
+        });
+        const auto start = TClock::now();
+        EXPECT_NO_THROW(command.Run(wnd));
+        const long long spent = ElapsedMs(start);
+        std::printf("[ robust   ] %s on a hung window: %lld ms\n", command.Name, spent);
+        EXPECT_LT(spent, BoundMs) << "the main window waited for the hung window";
+        watchdog.join();
+        PumpMessages(200);
+        EXPECT_TRUE(watcher.Boxes().empty());
+        EXPECT_EQ(Pinned(wnd), InBand(wnd)) << "was pinned: " << before;
+        ExpectCaptionsFollowTheRegistry(wnd, command.Name);
+        AppForm->miWinProcs->Clear();
+    }
+    // Close last: the request is only queued, so the hung window costs nothing and goes once it answers.
+    ListOnly(wnd);
+    ASSERT_NE(::SuspendThread(thread), DWORD(-1));
+    const auto start = TClock::now();
+    AppForm->miCloseProc->Click();
+    EXPECT_LT(ElapsedMs(start), BoundMs);
+    EXPECT_EQ(AppForm->lbxProces->Count(), 0);
+    ::ResumeThread(thread);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(wnd); }, 5000));
+    ::CloseHandle(thread);
+}
+
+// A thousand refreshes and a thousand toggles leave the process no larger than a little noise, and every
+// list entry made is freed.
+TEST_F(Robustness, AThousandRefreshesAndTogglesKeepMemoryFlat) {
+    constexpr int Rounds = 1000;
+    constexpr size_t Bound = 1 << 20;
+    const std::wstring cls = RegisterTestClass(nullptr);
+    TTestWindow target(cls, L"Robust toggled");
+    // Lines with pictures of their own, so that whatever a line or its submenu entry leaks adds up.
+    TUniqueIcon icon = MakeTestIcon(32, RGB(200, 40, 40));
+    const std::wstring iconClass = RegisterTestClass(icon.get());
+    std::vector<std::unique_ptr<TTestWindow>> others;
+    for (int i = 0; i < 4; ++i)
+        others.push_back(std::make_unique<TTestWindow>(iconClass, L"Robust line " + std::to_wstring(i)));
+    ShowMainForm();
+    auto refresh = [] {
+        ::SendMessageW(AppForm->btnRefresh->Handle(), BM_CLICK, 0, 0);
+        PumpMessages(); // the list paints its new lines
+    };
+    auto toggle = [] {
+        PressPinButton();
+        PumpMessages();
+    };
+    // Warm up first, so that heaps and caches that grow once do not count.
+    for (int i = 0; i < 20; ++i)
+        refresh();
+    const int entries = TListBoxItem::LiveCount();
+    ASSERT_GT(AppForm->lbxProces->Count(), 0);
+    const size_t beforeRefresh = PrivateBytes();
+    const auto refreshStart = TClock::now();
+    for (int i = 0; i < Rounds; ++i)
+        refresh();
+    const long long refreshMs = ElapsedMs(refreshStart);
+    const int lines = AppForm->lbxProces->Count();
+    const size_t afterRefresh = PrivateBytes();
+    EXPECT_EQ(TListBoxItem::LiveCount(), entries);
+
+    ListOnly(target.Handle());
+    for (int i = 0; i < 20; ++i)
+        toggle();
+    const size_t beforeToggle = PrivateBytes();
+    const auto toggleStart = TClock::now();
+    for (int i = 0; i < Rounds; ++i)
+        toggle();
+    const long long toggleMs = ElapsedMs(toggleStart);
+    const size_t afterToggle = PrivateBytes();
+    EXPECT_FALSE(Pinned(target.Handle()) || InBand(target.Handle()));
+    EXPECT_EQ(AppForm->TopmostList().Count(), 0);
+
+    std::printf("[ robust   ] %d refreshes of %d lines (%lld ms): private bytes %zu -> %zu (%+lld)\n", Rounds,
+                lines, refreshMs, beforeRefresh, afterRefresh,
+                (long long)afterRefresh - (long long)beforeRefresh);
+    std::printf("[ robust   ] %d toggles (%lld ms): private bytes %zu -> %zu (%+lld)\n", Rounds, toggleMs,
+                beforeToggle, afterToggle, (long long)afterToggle - (long long)beforeToggle);
+    EXPECT_LT((long long)afterRefresh - (long long)beforeRefresh, (long long)Bound);
+    EXPECT_LT((long long)afterToggle - (long long)beforeToggle, (long long)Bound);
+}
+
+// F8 held down: the keyboard repeats its key-down, and every repeat toggles the foreground window; when the
+// key comes up, what the registry records is what the window manager shows.
+TEST_F(Robustness, F8HeldDownEndsWithRegistryAndBandAgreeing) {
+    ASSERT_FALSE(::RegisterHotKey(nullptr, 1, 0, VK_F8)) << "the main window holds F8";
+    TTargetProcess targets({L"Robust F8"});
+    const HWND wnd = targets.Window(0);
+    int seen = 0;
+    AppForm->SetMessageHandler(WM_HOTKEY, [&seen](TMessage& M) {
+        ++seen;
+        AppForm->WMHotKey(M);
+    });
+    ::SetForegroundWindow(wnd);
+    ASSERT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == wnd; }));
+
+    // Two odd bursts: the first ends pinned, the second unpinned again.
+    int total = 0;
+    for (int repeats : {31, 31}) {
+        SCOPED_TRACE(repeats);
+        seen = 0;
+        for (int i = 0; i < repeats; ++i)
+            ::keybd_event(VK_F8, 0, 0, 0);
+        ::keybd_event(VK_F8, 0, KEYEVENTF_KEYUP, 0);
+        EXPECT_TRUE(PumpUntil([&] { return seen == repeats; }, 5000)) << "notifications seen: " << seen;
+        PumpMessages(100);
+        EXPECT_EQ(Pinned(wnd), InBand(wnd));
+        total += seen;
+        EXPECT_EQ(Pinned(wnd), total % 2 == 1);
+        EXPECT_EQ(::GetForegroundWindow(), wnd);
+    }
+}
+} // namespace
