@@ -52,6 +52,43 @@ class TRedrawSuspended {
     HWND FWnd;
 };
 
+// The submenu pictures one refresh has made, by icon: windows that share an icon (a program's several
+// windows, a class icon) get a copy of the first one's picture instead of drawing it again. Borrowed icons
+// cannot change within one refresh, and the pictures are owned by items that outlive it.
+class TPictureMemo {
+  public:
+    TPictureMemo() : FPrevious(FCurrent) { FCurrent = this; }
+    ~TPictureMemo() { FCurrent = FPrevious; }
+    TPictureMemo(const TPictureMemo&) = delete;
+    TPictureMemo& operator=(const TPictureMemo&) = delete;
+    static TPictureMemo* Current() { return FCurrent; }
+
+    TBitmap* Find(HICON Icon) const {
+        for (int i = 0; i < FCount; ++i)
+            if (FEntries[i].Icon == Icon)
+                return FEntries[i].Picture;
+        return nullptr;
+    }
+    void Remember(HICON Icon, TBitmap* Picture) {
+        FEntries[FNext] = {Icon, Picture};
+        FNext = (FNext + 1) % Capacity;
+        FCount = std::max(FCount, FNext == 0 ? Capacity : FNext);
+    }
+
+  private:
+    // A few icons cover the windows of a desktop; more would only lengthen the search.
+    static constexpr int Capacity = 16;
+    struct TEntry {
+        HICON Icon;
+        TBitmap* Picture;
+    };
+    TEntry FEntries[Capacity]{};
+    int FCount = 0;
+    int FNext = 0;
+    TPictureMemo* FPrevious;
+    static inline TPictureMemo* FCurrent = nullptr;
+};
+
 // An exception must not unwind through EnumWindows: the callback parks it here and stops the enumeration, and
 // the refresh raises it again once EnumWindows has returned.
 std::exception_ptr EnumFailure;
@@ -62,6 +99,7 @@ void TAppForm::btnRefreshClick(TObject*) {
     lbxProces->Clear();
     miWinProcs->Clear();
     TIconWaitBudget budget(IconWaitPerRefreshMs);
+    TPictureMemo pictures;
     EnumFailure = nullptr;
     ::EnumWindows(EnumWindowsProc, 0);
     if (EnumFailure)
@@ -87,17 +125,25 @@ BOOL CALLBACK EnumWindowsProc(HWND Window, LPARAM) {
         auto item = std::make_unique<TMenuItem>(AppForm->miWinProcs);
         item->Caption = title;
         item->Tag = intptr_t(int32_t(handle));
-        {
+        TPictureMemo* memo = TPictureMemo::Current();
+        TBitmap& picture = item->Bitmap();
+        bool drawnHere = false;
+        if (TBitmap* drawn = memo ? memo->Find(iconHandle) : nullptr) {
+            picture.Assign(drawn);
+        } else {
             std::unique_ptr<TIcon> icon = IconFromHandle(iconHandle);
-            TBitmap& picture = item->Bitmap();
             picture.SetSize(icon->Width(), icon->Height());
             icon->Draw(picture.Canvas().Handle(), 0, 0);
             picture.MakeBottomLeftTransparent();
-            // A submenu of many windows would otherwise hold one memory DC per item until the next refresh.
+            // Menus must not show a bitmap that is selected into a DC.
             picture.Dormant();
+            drawnHere = true;
         }
         item->OnClick = [](TObject* Sender) { AppForm->WinProcItemClick(Sender); };
         AppForm->miWinProcs->Add(item.release());
+        // Only now: until the menu owns the item, its picture could still go with it.
+        if (memo && drawnHere)
+            memo->Remember(iconHandle, &picture);
         return TRUE;
     } catch (...) {
         EnumFailure = std::current_exception();

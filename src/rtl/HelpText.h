@@ -2,6 +2,7 @@
 // it stays one plain string; ExpandLineBreaks turns the markers into the CR LF that the message box shows.
 #pragma once
 #include <string>
+#include <string_view>
 
 inline const wchar_t* const HelpText =
     L"使用方法：\\n"
@@ -20,7 +21,9 @@ inline const wchar_t* const HelpTitle = L"Tavrik窗口置顶 帮助";
 
 // Replaces every marker, left to right and without overlap, by CR LF; a lone backslash stays as it is.
 inline std::wstring ExpandLineBreaks(const std::wstring& Text) {
-    static const std::wstring Marker = L"\\n";
+    // A view, not a function-local static string: that would need a thread-safe guard, and the guard pulls a
+    // threads library into the program.
+    constexpr std::wstring_view Marker = L"\\n";
     std::wstring result;
     result.reserve(Text.size());
     size_t from = 0;

@@ -1,6 +1,8 @@
 // Conversions, the formatter and the root classes declared in SysUtils.h.
 #include "SysUtils.h"
 
+#include <iterator>
+
 namespace {
 
 constexpr char32_t ReplacementChar = 0xFFFD;
@@ -109,6 +111,20 @@ const wchar_t* TObject::ClassName() const {
     return L"TObject";
 }
 
+String IntToStr(int64_t Value) {
+    // Through the unsigned magnitude, so that the most negative value needs no special case.
+    uint64_t Magnitude = Value < 0 ? 0 - static_cast<uint64_t>(Value) : static_cast<uint64_t>(Value);
+    wchar_t Digits[20];
+    wchar_t* First = std::end(Digits);
+    do {
+        *--First = static_cast<wchar_t>(L'0' + Magnitude % 10);
+        Magnitude /= 10;
+    } while (Magnitude != 0);
+    if (Value < 0)
+        *--First = L'-';
+    return String(First, std::end(Digits));
+}
+
 String Format(const String& Fmt, std::initializer_list<TFormatArg> Args) {
     String Out;
     auto Arg = Args.begin();
@@ -127,7 +143,7 @@ String Format(const String& Fmt, std::initializer_list<TFormatArg> Args) {
         if (Arg == Args.end())
             FormatError(Fmt);
         if (Conversion == L'd' && std::holds_alternative<int64_t>(*Arg))
-            Out += std::to_wstring(std::get<int64_t>(*Arg));
+            Out += IntToStr(std::get<int64_t>(*Arg));
         else if (Conversion == L's' && std::holds_alternative<String>(*Arg))
             Out += std::get<String>(*Arg);
         else

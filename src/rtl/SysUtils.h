@@ -22,6 +22,10 @@ class TObject {
     virtual const wchar_t* ClassName() const;
 };
 
+// Plain decimal with a leading minus for negatives; no locale, no grouping. Hand-written because the standard
+// library's conversions drag the whole wide printf, with its floating-point half, into the executable.
+String IntToStr(int64_t Value);
+
 // One argument of Format: %d takes an integer, %s a string.
 using TFormatArg = std::variant<int64_t, String>;
 

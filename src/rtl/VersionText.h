@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "SysUtils.h"
+
 inline std::wstring FormatVersionText(uint16_t Major, uint16_t Minor, uint16_t Release, uint16_t Build) {
-    return std::to_wstring(Major) + L'.' + std::to_wstring(Minor) + L'.' + std::to_wstring(Release) + L'.' +
-           std::to_wstring(Build);
+    return IntToStr(Major) + L'.' + IntToStr(Minor) + L'.' + IntToStr(Release) + L'.' + IntToStr(Build);
 }
 
 // The fixed file information carries the version as two 32-bit words, most significant first.

@@ -15,10 +15,11 @@ int ScreenPixelsPerInch() {
 }
 
 // The window's own resolution where the system knows one (Windows 10 1607 and later, Wine), else the
-// screen's.
+// screen's. Looked up on every call, which is rare: a function-local static would need a thread-safe guard,
+// and the guard pulls a threads library into the program.
 int WindowPixelsPerInch(HWND Wnd) {
     using TGetDpiForWindow = UINT(WINAPI*)(HWND);
-    static const auto getDpiForWindow = reinterpret_cast<TGetDpiForWindow>(
+    const auto getDpiForWindow = reinterpret_cast<TGetDpiForWindow>(
         reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
     UINT dpi = getDpiForWindow ? getDpiForWindow(Wnd) : 0;
     return dpi ? int(dpi) : ScreenPixelsPerInch();
@@ -212,13 +213,24 @@ TWinControl* TForm::ControlOf(HWND Child) const {
     return std::find(FControls.begin(), FControls.end(), control) != FControls.end() ? control : nullptr;
 }
 
+void TForm::SetMessageHandler(UINT Msg, TMessageHandler Handler) {
+    for (auto& [msg, handler] : FMessageHandlers)
+        if (msg == Msg) {
+            handler = std::move(Handler);
+            return;
+        }
+    FMessageHandlers.emplace_back(Msg, std::move(Handler));
+}
+
 LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    auto handler = FMessageHandlers.find(Msg);
-    if (handler != FMessageHandlers.end()) {
-        TMessage message{Msg, WParam, LParam, 0};
-        handler->second(message);
-        return message.Result;
-    }
+    for (const auto& [msg, handler] : FMessageHandlers)
+        if (msg == Msg) {
+            // A copy runs: the handler may set handlers itself, which can move the list's entries.
+            const TMessageHandler run = handler;
+            TMessage message{Msg, WParam, LParam, 0};
+            run(message);
+            return message.Result;
+        }
     LRESULT result = 0;
     switch (Msg) {
     case WM_COMMAND:

@@ -1,8 +1,9 @@
 // Forms and the application object: the main window's life, the message loop and the error box.
 #pragma once
 #include "Controls.h"
-#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -38,7 +39,8 @@ class TForm : public TComponent, public TWindowTarget {
     TWindowState WindowState() const;
 
     // Routes one window message to a handler of the form (the message map of a form class).
-    void SetMessageHandler(UINT Msg, TMessageHandler Handler) { FMessageHandlers[Msg] = std::move(Handler); }
+    // A later handler for the same message replaces the earlier one.
+    void SetMessageHandler(UINT Msg, TMessageHandler Handler);
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
@@ -72,7 +74,8 @@ class TForm : public TComponent, public TWindowTarget {
     bool FCreated = false;
     TUniqueFont FFont;
     std::vector<TWinControl*> FControls;
-    std::map<UINT, TMessageHandler> FMessageHandlers;
+    // A form routes a handful of messages: a short list searched in order beats a tree, in code and in time.
+    std::vector<std::pair<UINT, TMessageHandler>> FMessageHandlers;
     int FNextControlId = 100;
 };
 

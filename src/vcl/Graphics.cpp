@@ -1,5 +1,13 @@
 // Icons, bitmaps and the drawing surface.
 #include "Graphics.h"
+#include <algorithm>
+
+namespace {
+// Creating and deleting a memory DC per picture cost more than drawing the picture; one DC for the program's
+// life serves them all. It is released with the program's other statics.
+TUniqueDC PictureDC;
+TBitmap* PictureDCUser = nullptr;
+} // namespace
 
 void TCanvas::FillRect(const RECT& Rect) {
     TUniqueBrush brush(::CreateSolidBrush(BrushColor));
@@ -49,7 +57,7 @@ void TIcon::Draw(HDC DC, int X, int Y) const {
         ::DrawIconEx(DC, X, Y, FHandle, 0, 0, 0, nullptr, DI_NORMAL);
 }
 
-void TBitmap::SetSize(int Width, int Height) {
+void TBitmap::CreateSurface(int Width, int Height) {
     Dormant();
     FBitmap.reset();
     FBits = nullptr;
@@ -64,15 +72,46 @@ void TBitmap::SetSize(int Width, int Height) {
     bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     FBitmap.reset(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!FBitmap)
+    if (FBitmap)
+        FBits = static_cast<uint32_t*>(bits);
+}
+
+void TBitmap::SetSize(int Width, int Height) {
+    CreateSurface(Width, Height);
+    if (!FBits)
         return;
-    FBits = static_cast<uint32_t*>(bits);
     // A new picture is white, as the surface a picture is drawn onto.
-    for (int i = 0; i < Width * Height; ++i)
-        FBits[i] = 0x00FFFFFF;
-    FDC.reset(::CreateCompatibleDC(nullptr));
-    FOldBitmap = ::SelectObject(FDC.get(), FBitmap.get());
-    FCanvas.SetHandle(FDC.get());
+    std::fill_n(FBits, Width * Height, 0x00FFFFFFu);
+    if (PictureDCUser)
+        PictureDCUser->Dormant();
+    if (!PictureDC)
+        PictureDC.reset(::CreateCompatibleDC(nullptr));
+    if (!PictureDC)
+        return;
+    FOldBitmap = ::SelectObject(PictureDC.get(), FBitmap.get());
+    PictureDCUser = this;
+    FCanvas.SetHandle(PictureDC.get());
+}
+
+void TBitmap::Assign(TPersistent* Source) {
+    auto* source = dynamic_cast<TBitmap*>(Source);
+    if (!source) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    if (source == this)
+        return;
+    CreateSurface(source->FWidth, source->FHeight);
+    if (!FBits || !source->FBits || FWidth <= 0 || FHeight <= 0)
+        return;
+    // The source may still have drawing queued in the shared DC.
+    ::GdiFlush();
+    std::copy_n(source->FBits, size_t(FWidth) * size_t(FHeight), FBits);
+}
+
+TBitmap::~TBitmap() {
+    // The shared DC must not be left holding a bitmap that is about to be deleted.
+    Dormant();
 }
 
 void TBitmap::MakeBottomLeftTransparent() {
@@ -87,9 +126,9 @@ void TBitmap::MakeBottomLeftTransparent() {
 }
 
 void TBitmap::Dormant() {
-    if (FDC) {
-        ::SelectObject(FDC.get(), FOldBitmap);
-        FDC.reset();
+    if (PictureDCUser == this) {
+        ::SelectObject(PictureDC.get(), FOldBitmap);
+        PictureDCUser = nullptr;
         FOldBitmap = nullptr;
         FCanvas.SetHandle(nullptr);
     }

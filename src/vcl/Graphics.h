@@ -48,12 +48,18 @@ class TIcon : public TPersistent {
     int FHeight = 0;
 };
 
-// A 32-bit top-down DIB section with a memory DC of its own, owned by this object.
+// A 32-bit top-down DIB section, owned by this object. It is drawn on through a memory DC that all pictures
+// share, one at a time: a picture keeps the DC from SetSize until Dormant, or until another picture takes it.
 class TBitmap : public TPersistent {
   public:
     TBitmap() = default;
+    ~TBitmap() override;
+    TBitmap(const TBitmap&) = delete;
+    TBitmap& operator=(const TBitmap&) = delete;
     const wchar_t* ClassName() const override { return L"TBitmap"; }
     void SetSize(int Width, int Height);
+    // From another TBitmap: becomes a copy of its picture in a bitmap of its own, dormant.
+    void Assign(TPersistent* Source) override;
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
     HBITMAP Handle() const { return FBitmap.get(); }
@@ -61,12 +67,13 @@ class TBitmap : public TPersistent {
     // Makes every pixel of the colour of the bottom-left pixel fully transparent (alpha 0) and every other
     // one opaque, so menus draw the picture without a box around it.
     void MakeBottomLeftTransparent();
-    // Releases the memory DC; the picture stays. Menus must not show a bitmap that is selected into a DC.
+    // Gives the memory DC back; the picture stays. Menus must not show a bitmap that is selected into a DC.
     void Dormant();
 
   private:
+    // Drops the old picture and makes a new one of that size, its pixels not yet set and no DC attached.
+    void CreateSurface(int Width, int Height);
     TUniqueBitmap FBitmap;
-    TUniqueDC FDC;
     HGDIOBJ FOldBitmap = nullptr;
     uint32_t* FBits = nullptr;
     int FWidth = 0;

@@ -1,4 +1,4 @@
-// The runtime's floor: UTF-8 conversion, the formatter, exceptions and the checked cast.
+// The runtime's floor: UTF-8 conversion, decimal text, the formatter, exceptions and the checked cast.
 #include <gtest/gtest.h>
 
 #include "Classes.h"
@@ -41,6 +41,24 @@ TEST(Utf8, IllFormedInputBecomesReplacementCharacters) {
     }
     String Lone(1, static_cast<wchar_t>(0xD800));
     EXPECT_EQ(StringToUtf8(Lone + L"x"), "\xEF\xBF\xBDx");
+}
+
+TEST(IntToStr, WritesPlainDecimalAcrossTheWholeRange) {
+    const struct {
+        int64_t Value;
+        const wchar_t* Text;
+    } Cases[] = {
+        {0, L"0"},
+        {7, L"7"},
+        {10, L"10"},
+        {-1, L"-1"},
+        {65535, L"65535"},
+        {-1000000, L"-1000000"},
+        {INT64_MAX, L"9223372036854775807"},
+        {INT64_MIN, L"-9223372036854775808"},
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(IntToStr(C.Value), C.Text) << C.Value;
 }
 
 TEST(Format, FillsPlaceholdersInOrder) {
