@@ -13,7 +13,7 @@ uint32_t Rgb(COLORREF Colour) {
 // A 32-bit picture of a window's client area with a memory DC to draw on.
 class TPicture {
   public:
-    TPicture(int Width, int Height) : FWidth(Width), FHeight(Height) {
+    TPicture(int Width, int Height) : FWidth(Width) {
         BITMAPINFO bi{};
         bi.bmiHeader.biSize = sizeof bi.bmiHeader;
         bi.bmiHeader.biWidth = Width;
@@ -36,7 +36,7 @@ class TPicture {
     int Width() const { return FWidth; }
 
   private:
-    int FWidth, FHeight;
+    int FWidth;
     TUniqueBitmap FBitmap;
     TUniqueDC FDC;
     HGDIOBJ FOld = nullptr;
