@@ -4,7 +4,20 @@
 
 namespace {
 const wchar_t TrayClassName[] = L"KestrowTrayWindow";
+
+// shell32 brings a dozen further libraries into the process, and only a minimised window needs it: it is
+// loaded the first time the icon is shown, not at start.
+using TShellNotifyIcon = BOOL(WINAPI*)(DWORD, PNOTIFYICONDATAW);
+TShellNotifyIcon ShellNotifyIcon = nullptr;
+
+BOOL NotifyIcon(DWORD Message, NOTIFYICONDATAW* Data) {
+    if (!ShellNotifyIcon)
+        if (HMODULE shell = ::LoadLibraryW(L"shell32.dll"))
+            ShellNotifyIcon = reinterpret_cast<TShellNotifyIcon>(
+                reinterpret_cast<void*>(::GetProcAddress(shell, "Shell_NotifyIconW")));
+    return ShellNotifyIcon ? ShellNotifyIcon(Message, Data) : FALSE;
 }
+} // namespace
 
 TTrayIcon::TTrayIcon(TComponent* AOwner) : TComponent(AOwner) {
     RegisterTrampolineClass(TrayClassName, nullptr, nullptr, nullptr);
@@ -41,7 +54,7 @@ NOTIFYICONDATAW TTrayIcon::IconData() const {
 
 bool TTrayIcon::AddIcon() {
     NOTIFYICONDATAW nid = IconData();
-    return ::Shell_NotifyIconW(NIM_ADD, &nid) != FALSE;
+    return NotifyIcon(NIM_ADD, &nid) != FALSE;
 }
 
 void TTrayIcon::SetVisible(bool Value) {
@@ -59,7 +72,7 @@ void TTrayIcon::SetVisible(bool Value) {
 
 bool TTrayIcon::DeleteIcon() {
     NOTIFYICONDATAW nid = IconData();
-    return ::Shell_NotifyIconW(NIM_DELETE, &nid) != FALSE;
+    return NotifyIcon(NIM_DELETE, &nid) != FALSE;
 }
 
 void TTrayIcon::ShowMenu() {
