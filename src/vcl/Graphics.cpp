@@ -57,12 +57,7 @@ void TIcon::Draw(HDC DC, int X, int Y) const {
         ::DrawIconEx(DC, X, Y, FHandle, 0, 0, 0, nullptr, DI_NORMAL);
 }
 
-void TBitmap::CreateSurface(int Width, int Height) {
-    Dormant();
-    FBitmap.reset();
-    FBits = nullptr;
-    FWidth = Width;
-    FHeight = Height;
+HBITMAP CreateDib32(int Width, int Height, uint32_t** Bits) {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
     bi.bmiHeader.biWidth = Width;
@@ -71,9 +66,21 @@ void TBitmap::CreateSurface(int Width, int Height) {
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    FBitmap.reset(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    HBITMAP bitmap = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    *Bits = bitmap ? static_cast<uint32_t*>(bits) : nullptr;
+    return bitmap;
+}
+
+void TBitmap::CreateSurface(int Width, int Height) {
+    Dormant();
+    FBitmap.reset();
+    FBits = nullptr;
+    FWidth = Width;
+    FHeight = Height;
+    uint32_t* bits = nullptr;
+    FBitmap.reset(CreateDib32(Width, Height, &bits));
     if (FBitmap)
-        FBits = static_cast<uint32_t*>(bits);
+        FBits = bits;
 }
 
 void TBitmap::SetSize(int Width, int Height) {

@@ -6,6 +6,9 @@
 
 using TColor = COLORREF;
 
+// A 32-bit top-down DIB section: row 0 on top, one uint32_t per pixel at *Bits. Null when it cannot be made.
+HBITMAP CreateDib32(int Width, int Height, uint32_t** Bits);
+
 // Draws on a DC it does not own (the DC of WM_DRAWITEM, or a bitmap's memory DC).
 class TCanvas {
   public:

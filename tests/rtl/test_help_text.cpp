@@ -2,19 +2,11 @@
 // program uses. Look-alike characters (ASCII colon for U+FF1A, a plain space for U+3000) are the faults to
 // catch, so the expected lines spell those characters as escapes.
 #include "HelpText.h"
+#include "TextLines.h"
 #include <gtest/gtest.h>
 #include <vector>
 
-namespace {
-std::vector<std::wstring> SplitCrLf(const std::wstring& Text) {
-    std::vector<std::wstring> lines;
-    size_t from = 0;
-    for (size_t at; (at = Text.find(L"\r\n", from)) != std::wstring::npos; from = at + 2)
-        lines.push_back(Text.substr(from, at - from));
-    lines.push_back(Text.substr(from));
-    return lines;
-}
-} // namespace
+namespace {} // namespace
 
 TEST(HelpText, ExpandLineBreaksReplacesEveryMarkerAndNothingElse) {
     struct Case {

@@ -2,6 +2,7 @@
 // of their own, on this thread or on a thread of their own that can be made to stall inside its icon answer.
 // Wine hands out icons only for windows of the asking process, so every icon case needs windows like these.
 #pragma once
+#include "Graphics.h"
 #include "Handles.h"
 #include <windows.h>
 #include <atomic>
@@ -14,15 +15,8 @@
 // A square icon of one colour with a transparent two-pixel margin, so that its own edge and whatever lies
 // below it can be told apart. The colour image has no alpha: the mask decides.
 inline TUniqueIcon MakeTestIcon(int Size, COLORREF Colour) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = Size;
-    bi.bmiHeader.biHeight = -Size;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    TUniqueBitmap colour(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    uint32_t* bits = nullptr;
+    TUniqueBitmap colour(CreateDib32(Size, Size, &bits));
     const uint32_t rgb =
         uint32_t(GetRValue(Colour)) << 16 | uint32_t(GetGValue(Colour)) << 8 | GetBValue(Colour);
     // Mask rows are word aligned: one bit per pixel, set where the screen shows through.
@@ -31,7 +25,7 @@ inline TUniqueIcon MakeTestIcon(int Size, COLORREF Colour) {
     for (int y = 0; y < Size; ++y)
         for (int x = 0; x < Size; ++x) {
             bool margin = x < 2 || y < 2 || x >= Size - 2 || y >= Size - 2;
-            static_cast<uint32_t*>(bits)[y * Size + x] = margin ? 0 : rgb;
+            bits[y * Size + x] = margin ? 0 : rgb;
             if (margin)
                 mask[size_t(y * stride + x / 8)] |= uint8_t(0x80 >> (x % 8));
         }

@@ -2,6 +2,7 @@
 // with one OK button, and a main window that stays usable while it is open.
 #include "AppFixture.h"
 #include "HelpText.h"
+#include "TextLines.h"
 
 namespace {
 HWND WaitForBox(HWND Other, int TimeoutMs = 3000) {
@@ -12,15 +13,6 @@ HWND WaitForBox(HWND Other, int TimeoutMs = 3000) {
         ::Sleep(10);
     }
     return nullptr;
-}
-
-std::vector<std::wstring> Lines(const std::wstring& Text) {
-    std::vector<std::wstring> lines;
-    size_t from = 0;
-    for (size_t at; (at = Text.find(L"\r\n", from)) != std::wstring::npos; from = at + 2)
-        lines.push_back(Text.substr(from, at - from));
-    lines.push_back(Text.substr(from));
-    return lines;
 }
 
 // What a helper thread saw of the boxes that one press of the button opened, and of a second press made while
@@ -77,7 +69,7 @@ TEST_F(HelpBox, ShowsNineUntrimmedLinesInAnUnownedInformationBoxAndAllowsASecond
     EXPECT_EQ(seen.Icon, ::LoadIconW(nullptr, IDI_INFORMATION));
     EXPECT_EQ(seen.Buttons, std::vector<int>{IDOK});
 
-    const std::vector<std::wstring> lines = Lines(seen.Text);
+    const std::vector<std::wstring> lines = SplitCrLf(seen.Text);
     ASSERT_EQ(lines.size(), 9u) << "no line break after the last line";
     EXPECT_EQ(lines[0], L"使用方法：");
     EXPECT_EQ(lines[4], L"");

@@ -14,16 +14,7 @@ uint32_t Rgb(COLORREF Colour) {
 class TPicture {
   public:
     TPicture(int Width, int Height) : FWidth(Width) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = Width;
-        bi.bmiHeader.biHeight = -Height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        FBitmap.reset(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-        FBits = static_cast<uint32_t*>(bits);
+        FBitmap.reset(CreateDib32(Width, Height, &FBits));
         FDC.reset(::CreateCompatibleDC(nullptr));
         FOld = ::SelectObject(FDC.get(), FBitmap.get());
     }
