@@ -80,11 +80,11 @@ void TTrayIcon::ShowMenu() {
         return;
     POINT pt{};
     ::GetCursorPos(&pt);
-    // Without the foreground the menu would not close when the user clicks elsewhere; the posted WM_NULL lets
-    // a second click on the icon open it again.
+    // Without the foreground the menu would not close when the user clicks elsewhere; the WM_NULL, posted as
+    // soon as the menu is gone (and so also when the chosen command fails), lets a second click on the icon
+    // open it again.
     ::SetForegroundWindow(FHandle);
-    PopupMenu->Popup(pt.x, pt.y, FHandle);
-    ::PostMessageW(FHandle, WM_NULL, 0, 0);
+    PopupMenu->Popup(pt.x, pt.y, FHandle, [this] { ::PostMessageW(FHandle, WM_NULL, 0, 0); });
 }
 
 LRESULT TTrayIcon::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {

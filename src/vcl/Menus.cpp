@@ -72,7 +72,7 @@ void BuildMenu(HMENU Menu, const TMenuItem& Parent, std::vector<TMenuItem*>& Com
 }
 } // namespace
 
-void TPopupMenu::Popup(int X, int Y, HWND Owner) {
+void TPopupMenu::Popup(int X, int Y, HWND Owner, const std::function<void()>& Closed) {
     if (OnPopup)
         OnPopup(this);
     TUniqueMenu menu(::CreatePopupMenu());
@@ -80,6 +80,11 @@ void TPopupMenu::Popup(int X, int Y, HWND Owner) {
     BuildMenu(menu.get(), *FItems, commands);
     UINT chosen = UINT(::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, X, Y, 0,
                                         Owner, nullptr));
+    // The native menu goes before the click: a command that rebuilds the items (a refresh) frees the pictures
+    // it points at.
+    menu.reset();
+    if (Closed)
+        Closed();
     if (chosen >= 1 && chosen <= commands.size())
         commands[chosen - 1]->Click();
 }

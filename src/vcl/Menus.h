@@ -44,7 +44,8 @@ class TPopupMenu : public TComponent {
     TMenuItem* Items() const { return FItems; }
     TNotifyEvent OnPopup;
     // Opens the menu at a screen point for the given owner window and runs the chosen item's click.
-    void Popup(int X, int Y, HWND Owner);
+    // Closed runs once the menu has gone from the screen, before the chosen item's click.
+    void Popup(int X, int Y, HWND Owner, const std::function<void()>& Closed = {});
 
   private:
     TMenuItem* FItems;
