@@ -6,11 +6,9 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export BUILD=${BUILD:-$ROOT/build}
-cmake -S "$ROOT" -B "$BUILD/win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD/win" --target Kestrow floor startup_bench -j2 >/dev/null
 # shellcheck source=wine-env.sh
 source "$ROOT/scripts/wine-env.sh"
+win_build Kestrow floor startup_bench >/dev/null
 wine_prefix_init
 trap wine_stop EXIT
 xvfb_start

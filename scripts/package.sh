@@ -4,10 +4,10 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/install-deps.sh
-build=${BUILD:-$PWD/build}/win
-cmake -S . -B "$build" -G "${CMAKE_GENERATOR:-Ninja}" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j2 --target Kestrow
+# shellcheck source=wine-env.sh
+. scripts/wine-env.sh
+win_build Kestrow
+build=$BUILD/win
 version=$(sed -n 's/^project(Kestrow VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=Kestrow-$version-win-x64
 stage=$(mktemp -d)

@@ -8,11 +8,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/install-deps.sh
 # shellcheck source=scripts/wine-env.sh
 . scripts/wine-env.sh
-# Ninja for new build trees; an existing tree keeps its generator.
-export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
-cmake -S . -B "$BUILD/win" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake"
-cmake --build "$BUILD/win" -j2 --target Kestrow wintool
+win_build Kestrow wintool
 wine_prefix_init
 
 exe=$BUILD/win/src/Kestrow.exe

@@ -58,6 +58,14 @@ wine_prefix_144dpi() {
     echo "$prefix"
 }
 
+# win_build <target>...: configures the Windows build tree ($BUILD/win, Release, Ninja for a new tree) and builds
+# the targets.
+win_build() {
+    cmake -S "$KESTROW_ROOT" -B "$BUILD/win" -G "${CMAKE_GENERATOR:-Ninja}" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$KESTROW_ROOT/cmake/mingw-w64-x86_64.cmake" >/dev/null
+    cmake --build "$BUILD/win" -j2 --target "$@"
+}
+
 # wine_reg <key> <value name> <type> <data>
 wine_reg() {
     wine reg add "$1" /v "$2" /t "$3" /d "$4" /f >>"$BUILD/wineboot.log" 2>&1
