@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 
 inline std::wstring WindowText(HWND Wnd) {
@@ -78,3 +79,18 @@ class TChildProcess {
   private:
     PROCESS_INFORMATION FInfo{};
 };
+
+// Other processes answer on their own schedule, so a test polls until the condition holds or the time is up.
+inline bool WaitFor(const std::function<bool()>& Condition, DWORD TimeoutMs = 5000) {
+    for (DWORD start = ::GetTickCount(); !Condition(); ::Sleep(20))
+        if (::GetTickCount() - start > TimeoutMs)
+            return false;
+    return true;
+}
+
+inline constexpr wchar_t KestrowTitle[] = L"Tavrik窗口置顶";
+
+// The program's main window once it shows (a cold Wine start can take seconds), or null if it never does.
+inline HWND WaitForMainWindow(const TChildProcess& Program) {
+    return Program.WaitForWindow(KestrowTitle, 20000);
+}

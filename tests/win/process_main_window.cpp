@@ -12,7 +12,7 @@ TEST(Program, ShowsItsVersionInTheCaptionAndExitsZeroOnClose) {
     };
     for (const Case& c : cases) {
         TChildProcess program(c.Exe);
-        HWND main = program.WaitForWindow(L"Tavrik窗口置顶", 20000);
+        HWND main = WaitForMainWindow(program);
         ASSERT_NE(main, nullptr) << c.Caption;
         EXPECT_EQ(WindowText(main), c.Caption);
         EXPECT_TRUE(::IsWindowVisible(main));

@@ -2,27 +2,14 @@
 // a second copy runs without the key, and what was pinned stays pinned after the program ends.
 #include "ProcessHelpers.h"
 #include "TargetProcess.h"
-#include <functional>
 
 namespace {
-const wchar_t MainTitle[] = L"Tavrik窗口置顶";
-
 void PressF8() {
     INPUT in[2]{};
     in[0].type = in[1].type = INPUT_KEYBOARD;
     in[0].ki.wVk = in[1].ki.wVk = VK_F8;
     in[1].ki.dwFlags = KEYEVENTF_KEYUP;
     ::SendInput(2, in, sizeof(INPUT));
-}
-
-bool WaitFor(const std::function<bool()>& Condition, DWORD TimeoutMs = 3000) {
-    DWORD start = ::GetTickCount();
-    while (!Condition()) {
-        if (::GetTickCount() - start > TimeoutMs)
-            return false;
-        ::Sleep(20);
-    }
-    return true;
 }
 
 void MakeForeground(HWND Wnd) {
@@ -71,7 +58,7 @@ TEST(ProcessPinning, PinButtonPinsTheSelectedWindowOfAnotherProgram) {
     TTargetProcess targets({L"外部 甲"});
     HWND target = targets.Window(0);
     TChildProcess program(KESTROW_EXE);
-    HWND main = program.WaitForWindow(MainTitle, 10000);
+    HWND main = WaitForMainWindow(program);
     ASSERT_TRUE(main);
     HWND list = ChildWithClassAndText(main, L"ListBox", nullptr);
     HWND button = ChildWithClassAndText(main, L"Button", L"置顶(&T)");
@@ -99,10 +86,10 @@ TEST(ProcessPinning, SecondCopyRunsWithoutTheKeyAndPinsOutliveTheProgram) {
     TTargetProcess targets({L"外部 乙"});
     HWND target = targets.Window(0);
     TChildProcess first(KESTROW_EXE);
-    HWND firstMain = first.WaitForWindow(MainTitle, 10000);
+    HWND firstMain = WaitForMainWindow(first);
     ASSERT_TRUE(firstMain);
     TChildProcess second(KESTROW_EXE);
-    HWND secondMain = second.WaitForWindow(MainTitle, 10000);
+    HWND secondMain = WaitForMainWindow(second);
     ASSERT_TRUE(secondMain);
     ::Sleep(300);
     EXPECT_EQ(second.Wait(0), DWORD(STILL_ACTIVE));

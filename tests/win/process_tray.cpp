@@ -2,7 +2,6 @@
 // leaves the taskbar for the tray, a double click brings it back, and "退出(&X)" in the tray menu ends it.
 #include "ProcessHelpers.h"
 #include "TrayTestSupport.h"
-#include <functional>
 
 namespace {
 const UINT TrayCallback = WM_APP + 1; // the program's tray notification message
@@ -17,18 +16,11 @@ HWND TrayWindowOf(DWORD ProcessId) {
     }
     return nullptr;
 }
-
-bool WaitFor(const std::function<bool()>& Condition, DWORD TimeoutMs = 5000) {
-    for (DWORD start = ::GetTickCount(); !Condition(); ::Sleep(20))
-        if (::GetTickCount() - start > TimeoutMs)
-            return false;
-    return true;
-}
 } // namespace
 
 TEST(ProgramTray, MinimiseReopenAndExitFromTheTrayMenu) {
     TChildProcess program(KESTROW_EXE);
-    HWND main = program.WaitForWindow(L"Tavrik窗口置顶", 20000);
+    HWND main = WaitForMainWindow(program);
     ASSERT_NE(main, nullptr);
     HWND tray = TrayWindowOf(program.Id());
     ASSERT_NE(tray, nullptr);
