@@ -3,19 +3,27 @@
 #include "ListGeometry.h"
 #include "myctrls.h"
 #include <algorithm>
-#include <chrono>
 #include <exception>
 #include <utility>
 
 namespace {
-using TClock = std::chrono::steady_clock;
+// Microseconds of the performance counter. std::chrono's steady clock reaches the same counter only through
+// winpthread's clock functions, which the executable otherwise has no use for.
+int64_t NowMicroseconds() {
+    LARGE_INTEGER counter, frequency;
+    ::QueryPerformanceCounter(&counter);
+    ::QueryPerformanceFrequency(&frequency);
+    const int64_t f = frequency.QuadPart, c = counter.QuadPart;
+    // In two steps so that days of uptime cannot overflow the product.
+    return c / f * 1000000 + c % f * 1000000 / f;
+}
 
 // What one refresh may still spend waiting for icons. EnumWindowsProc has no context to carry it, so the
 // refresh makes it current for its duration; outside a refresh each window gets only its own allowance.
 class TIconWaitBudget {
   public:
     explicit TIconWaitBudget(unsigned Milliseconds)
-        : FRemaining(std::chrono::milliseconds(Milliseconds)), FPrevious(FCurrent) {
+        : FRemainingUs(int64_t(Milliseconds) * 1000), FPrevious(FCurrent) {
         FCurrent = this;
     }
     ~TIconWaitBudget() { FCurrent = FPrevious; }
@@ -25,13 +33,12 @@ class TIconWaitBudget {
     static TIconWaitBudget* Current() { return FCurrent; }
     // Whole milliseconds the next request may wait; 0 once the refresh has used up its time.
     unsigned Allowance() const {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(FRemaining).count();
-        return unsigned(std::clamp<long long>(left, 0, IconWaitPerWindowMs));
+        return unsigned(std::clamp<int64_t>(FRemainingUs / 1000, 0, IconWaitPerWindowMs));
     }
-    void Spend(TClock::duration Spent) { FRemaining -= Spent; }
+    void Spend(int64_t Microseconds) { FRemainingUs -= Microseconds; }
 
   private:
-    TClock::duration FRemaining;
+    int64_t FRemainingUs;
     TIconWaitBudget* FPrevious;
     static inline TIconWaitBudget* FCurrent = nullptr;
 };
@@ -165,11 +172,11 @@ HICON GetWindowIcon(HWND Window) {
     if (timeout == 0)
         return nullptr;
     DWORD_PTR icon = 0;
-    const auto start = TClock::now();
+    const int64_t start = NowMicroseconds();
     LRESULT answered =
         ::SendMessageTimeoutW(Window, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG, timeout, &icon);
     if (budget)
-        budget->Spend(TClock::now() - start);
+        budget->Spend(NowMicroseconds() - start);
     return answered ? reinterpret_cast<HICON>(icon) : nullptr;
 }
 
