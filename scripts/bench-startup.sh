@@ -8,7 +8,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export BUILD=${BUILD:-$ROOT/build}
 # shellcheck source=wine-env.sh
 source "$ROOT/scripts/wine-env.sh"
-win_build Kestrow floor startup_bench >/dev/null
+win_build Kestrow floor floor-controls startup_bench >/dev/null
 wine_prefix_init
 trap wine_stop EXIT
 xvfb_start
@@ -17,4 +17,13 @@ out=$BUILD/bench-startup.txt
 wine "$BUILD/win/bench/startup/startup_bench.exe" "$BUILD/win/src/Kestrow-stripped.exe" \
     "$BUILD/win/bench/startup/floor-stripped.exe" "${1:-10}" >"$out" 2>&1 </dev/null || status=$?
 tr -d '\r' <"$out"
+# Where the cost beyond the floor comes from: the same launcher against a floor that also creates the main
+# window's themed controls with their Chinese captions (common controls 6, a CJK font), which the program
+# cannot do without.
+echo
+echo "Against the floor with the main window's controls (themed, Chinese captions in Tahoma):"
+wine "$BUILD/win/bench/startup/startup_bench.exe" "$BUILD/win/src/Kestrow-stripped.exe" \
+    "$BUILD/win/bench/startup/floor-controls-stripped.exe" "${1:-10}" >"$out.controls" 2>&1 </dev/null ||
+    status=$?
+tr -d '\r' <"$out.controls" | sed -n '2,4p;6p'
 exit "${status:-0}"
