@@ -63,53 +63,38 @@ class TLibraryError final : public std::exception {
 } // namespace
 
 namespace std {
-void __throw_bad_exception() {
-    throw bad_exception();
-}
-void __throw_bad_alloc() {
-    throw bad_alloc();
-}
-void __throw_bad_array_new_length() {
-    throw bad_array_new_length();
-}
-void __throw_bad_cast() {
-    throw bad_cast();
-}
-void __throw_bad_typeid() {
-    throw bad_typeid();
-}
-void __throw_logic_error(const char* Text) {
-    ThrowText(Text);
-}
-void __throw_domain_error(const char* Text) {
-    ThrowText(Text);
-}
-void __throw_invalid_argument(const char* Text) {
-    ThrowText(Text);
-}
-void __throw_length_error(const char* Text) {
-    ThrowText(Text);
-}
-void __throw_out_of_range(const char* Text) {
-    ThrowText(Text);
-}
+#define KESTROW_THROW_TYPE(Name, Type)                                                                       \
+    void Name() {                                                                                            \
+        throw Type();                                                                                        \
+    }
+KESTROW_THROW_TYPE(__throw_bad_exception, bad_exception)
+KESTROW_THROW_TYPE(__throw_bad_alloc, bad_alloc)
+KESTROW_THROW_TYPE(__throw_bad_array_new_length, bad_array_new_length)
+KESTROW_THROW_TYPE(__throw_bad_cast, bad_cast)
+KESTROW_THROW_TYPE(__throw_bad_typeid, bad_typeid)
+#undef KESTROW_THROW_TYPE
+
+// The logic and runtime errors differ only in their type, which no handler of this program tells apart.
+#define KESTROW_THROW_TEXT(Name)                                                                             \
+    void Name(const char* Text) {                                                                            \
+        ThrowText(Text);                                                                                     \
+    }
+KESTROW_THROW_TEXT(__throw_logic_error)
+KESTROW_THROW_TEXT(__throw_domain_error)
+KESTROW_THROW_TEXT(__throw_invalid_argument)
+KESTROW_THROW_TEXT(__throw_length_error)
+KESTROW_THROW_TEXT(__throw_out_of_range)
+KESTROW_THROW_TEXT(__throw_runtime_error)
+KESTROW_THROW_TEXT(__throw_range_error)
+KESTROW_THROW_TEXT(__throw_overflow_error)
+KESTROW_THROW_TEXT(__throw_underflow_error)
+#undef KESTROW_THROW_TEXT
+
 void __throw_out_of_range_fmt(const char* Format, ...) {
     va_list args;
     va_start(args, Format);
     TLibraryError error(Format, &args);
     va_end(args);
     throw error;
-}
-void __throw_runtime_error(const char* Text) {
-    ThrowText(Text);
-}
-void __throw_range_error(const char* Text) {
-    ThrowText(Text);
-}
-void __throw_overflow_error(const char* Text) {
-    ThrowText(Text);
-}
-void __throw_underflow_error(const char* Text) {
-    ThrowText(Text);
 }
 } // namespace std
