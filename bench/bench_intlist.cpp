@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <random>
 #include <string>
@@ -175,6 +176,12 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 } // namespace
 
 int main(int argc, char** argv) {
+    // glibc raises its mmap threshold when it frees a large mapped block, so whether a 8-16 MB buffer comes
+    // from fresh pages (a page fault every 4 KB) or from the warm heap depends on which benchmark ran before
+    // and on how many iterations ran: the same vector loop measured 1 ms after the list's run and 14 ms
+    // alone. Fixed thresholds keep every large block in the heap, so both sides of a pair run on warm memory.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
