@@ -72,8 +72,7 @@ void TAppForm::miSwitchToThisWindowClick(TObject*) {
     // main window, so that one is restored first.
     if (!IsTopmost(*window))
         wm::Show(HandleFromWnd(Handle()), SW_RESTORE);
-    wm::Show(*window, SW_SHOWNORMAL);
-    wm::BringToTop(*window);
+    wm::ShowAndRaise(*window, SW_SHOWNORMAL);
     wm::SetForeground(*window);
     wm::SetActive(*window);
 }

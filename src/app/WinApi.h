@@ -54,13 +54,18 @@ inline void Show(TWindowHandle Window, int Command) {
     else
         ::ShowWindowAsync(wnd, Command);
 }
-// Top of its band; BringWindowToTop is SetWindowPos(HWND_TOP) underneath, which a busy window gets queued.
-inline void BringToTop(TWindowHandle Window) {
+// Shown with the command, then raised to the top of its band. One probe decides both steps, so a busy window
+// costs one wait rather than two; BringWindowToTop is SetWindowPos(HWND_TOP) underneath, which such a window
+// gets queued.
+inline void ShowAndRaise(TWindowHandle Window, int Command) {
     HWND wnd = WndFromHandle(Window);
-    if (AnswersPromptly(wnd))
+    if (AnswersPromptly(wnd)) {
+        ::ShowWindow(wnd, Command);
         ::BringWindowToTop(wnd);
-    else
+    } else {
+        ::ShowWindowAsync(wnd, Command);
         ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
+    }
 }
 inline void SetForeground(TWindowHandle Window) {
     ::SetForegroundWindow(WndFromHandle(Window));
