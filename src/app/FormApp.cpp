@@ -122,6 +122,8 @@ void TAppForm::BindEvents() {
     OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
     OnResize = bind(&TAppForm::FormResize);
     SetMessageHandler(WM_HOTKEY, [this](TMessage& Message) { WMHotKey(Message); });
+    SetMessageHandler(CM_PENDINGREFRESH, [this](TMessage&) { RunPendingRefresh(); });
+    pmeuTray->OnClose = pmeuItems->OnClose = [this](TObject*) { PostPendingRefresh(); };
     btnHelp->OnClick = miAbout->OnClick = bind(&TAppForm::btnHelpClick);
     btnRefresh->OnClick = miRefreshWins->OnClick = miRefreshProcs->OnClick = bind(&TAppForm::btnRefreshClick);
     btnTopmost->OnClick = miTopMostProc->OnClick = bind(&TAppForm::btnTopmostClick);

@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "IntList.h"
 #include "Menus.h"
+#include "RefreshState.h"
 #include "StdCtrls.h"
 #include "WinApi.h"
 #include <memory>
@@ -55,20 +56,35 @@ class TAppForm : public TForm {
     void trayIconDblClick(TObject* Sender);
     void WMHotKey(TMessage& Message);
 
-    // Flips the window's pin state and returns the state the registry now records.
+    // Flips the window's pin state and returns the state the registry now records. A toggle of a window whose
+    // toggle is still waiting on it changes nothing.
     bool ToggleTopmost(TWindowHandle Window);
     void WinProcItemClick(TObject* Sender);
 
     // The pinned-window registry (read-only view, for IsTopmost).
     const TIntList& TopmostList() const { return *FTopmostList; }
     int HotKeyId() const { return FHotKeyId; }
+    // The refresh's enumeration hands each window it accepts to the refresh that runs; false when it could
+    // not be kept, which ends the enumeration.
+    bool CollectWindow(HWND Window) noexcept;
+    // Posted to the form to run a refresh that was asked for while it could not run.
+    static constexpr UINT CM_PENDINGREFRESH = WM_APP + 2;
 
   private:
     void LoadLayout();
     void BindEvents();
+    void RefreshWindowList();
+    void RunPendingRefresh();
+    void PostPendingRefresh();
+    void AddWindow(HWND Window, const wchar_t* Title, HICON Icon);
 
     std::unique_ptr<TIntList> FTopmostList;
     int32_t FHotKeyId = 0;
+    // The refresh that runs, if one does.
+    std::unique_ptr<TRefreshState> FRefresh;
+    bool FRefreshPending = false;
+    // Windows whose toggle is waiting on the window manager.
+    std::vector<TWindowHandle> FToggling;
 };
 
 extern TAppForm* AppForm;
@@ -78,13 +94,10 @@ String GetAppVersion();
 // True when the registry of AppForm holds the window.
 bool IsTopmost(TWindowHandle Window);
 
-// The refresh's enumeration callback; reaches the list and the submenu through AppForm.
+// The refresh's enumeration callback; hands the windows it accepts to the refresh through AppForm.
 BOOL CALLBACK EnumWindowsProc(HWND Window, LPARAM Context);
 // The window's large icon (the class's first, then the window's own), or 0; 0 also when the window does not
-// answer in time. A window may keep a refresh waiting IconWaitPerWindowMs, all windows of one refresh
-// together IconWaitPerRefreshMs.
-HICON GetWindowIcon(HWND Window);
-constexpr unsigned IconWaitPerWindowMs = 50;
-constexpr unsigned IconWaitPerRefreshMs = 250;
+// answer within its allowance, which the budget (of a refresh) can shorten.
+HICON GetWindowIcon(HWND Window, TIconWaitBudget* Budget = nullptr);
 // A new icon object that draws the handle without owning it; the caller disposes of it.
 std::unique_ptr<TIcon> IconFromHandle(HICON Handle);

@@ -2,6 +2,7 @@
 // list line and the F8 hot key.
 #include "FormApp.h"
 #include "myctrls.h"
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -28,15 +29,27 @@ bool IsTopmost(TWindowHandle Window) {
 
 bool TAppForm::ToggleTopmost(TWindowHandle Window) {
     const int64_t value = HandleToInt64(Window);
+    // The band change below waits on the window, and a handler that runs meanwhile may toggle again. Another
+    // window's toggle may go ahead; this window's is refused, so the two never interleave.
+    if (std::find(FToggling.begin(), FToggling.end(), Window) != FToggling.end())
+        return FTopmostList->IndexOf(value) >= 0;
+    FToggling.push_back(Window);
+    // Toggles that run during the wait end before this one resumes, so this window is always the last entry.
+    struct TToggleScope {
+        std::vector<TWindowHandle>& Toggling;
+        ~TToggleScope() { Toggling.pop_back(); }
+    } scope{FToggling};
     // The window manager is asked first and the registry follows only what it did, so a window whose band
     // cannot change (an elevated program's, a closed one, the null handle F8 sees with no foreground window)
-    // never reads as pinned.
-    if (int32_t index = FTopmostList->IndexOf(value); index < 0) {
-        if (wm::SetTopmostBand(Window, true))
+    // never reads as pinned. The registry is read again after the wait, since other toggles may have changed
+    // it meanwhile.
+    if (FTopmostList->IndexOf(value) < 0) {
+        if (wm::SetTopmostBand(Window, true) && FTopmostList->IndexOf(value) < 0)
             FTopmostList->Add(value);
     } else if (wm::SetTopmostBand(Window, false) || !wm::IsWindowAlive(Window)) {
         // A closed window cannot be unpinned, but keeping its handle would make its successor read as pinned.
-        FTopmostList->Delete(index);
+        if (int32_t index = FTopmostList->IndexOf(value); index >= 0)
+            FTopmostList->Delete(index);
     }
     return FTopmostList->IndexOf(value) >= 0;
 }
@@ -50,8 +63,14 @@ void TAppForm::WinProcItemClick(TObject* Sender) {
 }
 
 void TAppForm::btnTopmostClick(TObject*) {
-    if (std::optional<TWindowHandle> window = SelectedWindow(*lbxProces))
-        btnTopmost->SetCaption(PinStateCaption(ToggleTopmost(*window)));
+    std::optional<TWindowHandle> window = SelectedWindow(*lbxProces);
+    if (!window)
+        return;
+    const bool pinned = ToggleTopmost(*window);
+    // The toggle waits on the window, and the selection may have moved meanwhile: the caption is for the line
+    // selected now.
+    if (std::optional<TWindowHandle> selected = SelectedWindow(*lbxProces))
+        btnTopmost->SetCaption(PinStateCaption(*selected == *window ? pinned : IsTopmost(*selected)));
 }
 
 void TAppForm::lbxProcesClick(TObject*) {

@@ -30,6 +30,6 @@ void TAppForm::miExitClick(TObject*) {
 
 void TAppForm::btnHelpClick(TObject*) {
     // No owner: the box must not disable the main window, and it stands alone while the window is in the
-    // tray.
+    // tray. Its loop runs any handler of ours until it is dismissed; nothing is held across it.
     ::MessageBoxW(nullptr, ExpandLineBreaks(HelpText).c_str(), HelpTitle, MB_ICONINFORMATION);
 }

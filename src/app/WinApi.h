@@ -25,7 +25,8 @@ namespace wm {
 constexpr UINT AnswerWaitMs = 100;
 
 // True when the window can be worked on directly: it belongs to this thread, or its thread answers in time.
-// A window the system already knows to be hung fails at once.
+// A window the system already knows to be hung fails at once. Messages other threads send to this one run
+// handlers of ours during the wait.
 inline bool AnswersPromptly(HWND Wnd) {
     if (::GetWindowThreadProcessId(Wnd, nullptr) == ::GetCurrentThreadId())
         return true;
@@ -35,7 +36,8 @@ inline bool AnswersPromptly(HWND Wnd) {
 
 // Topmost band (HWND_TOPMOST) or back to the normal band (HWND_NOTOPMOST), position and size kept; no
 // SWP_NOACTIVATE, so the window manager may also activate the window. A busy window gets the request queued
-// (SWP_ASYNCWINDOWPOS): it moves when its thread runs again, and the caller is not held up meanwhile.
+// (SWP_ASYNCWINDOWPOS): it moves when its thread runs again, and the caller is not held up meanwhile. Both
+// the probe and a band change of another thread's window wait for it, and handlers of ours may run meanwhile.
 inline bool SetTopmostBand(TWindowHandle Window, bool Topmost) {
     HWND wnd = WndFromHandle(Window);
     UINT flags = SWP_NOMOVE | SWP_NOSIZE;

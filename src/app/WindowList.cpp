@@ -18,147 +18,152 @@ int64_t NowMicroseconds() {
     return c / f * 1000000 + c % f * 1000000 / f;
 }
 
-// What one refresh may still spend waiting for icons. EnumWindowsProc has no context to carry it, so the
-// refresh makes it current for its duration; outside a refresh each window gets only its own allowance.
-class TIconWaitBudget {
+// Clears the refresh that runs when it ends, however it ends.
+class TRefreshScope {
   public:
-    explicit TIconWaitBudget(unsigned Milliseconds)
-        : FRemainingUs(int64_t(Milliseconds) * 1000), FPrevious(FCurrent) {
-        FCurrent = this;
+    explicit TRefreshScope(std::unique_ptr<TRefreshState>& Slot) : FSlot(Slot) {
+        FSlot = std::make_unique<TRefreshState>();
     }
-    ~TIconWaitBudget() { FCurrent = FPrevious; }
-    TIconWaitBudget(const TIconWaitBudget&) = delete;
-    TIconWaitBudget& operator=(const TIconWaitBudget&) = delete;
-
-    static TIconWaitBudget* Current() { return FCurrent; }
-    // Whole milliseconds the next request may wait; 0 once the refresh has used up its time.
-    unsigned Allowance() const {
-        return unsigned(std::clamp<int64_t>(FRemainingUs / 1000, 0, IconWaitPerWindowMs));
-    }
-    void Spend(int64_t Microseconds) { FRemainingUs -= Microseconds; }
+    ~TRefreshScope() { FSlot.reset(); }
+    TRefreshScope(const TRefreshScope&) = delete;
+    TRefreshScope& operator=(const TRefreshScope&) = delete;
 
   private:
-    int64_t FRemainingUs;
-    TIconWaitBudget* FPrevious;
-    static inline TIconWaitBudget* FCurrent = nullptr;
+    std::unique_ptr<TRefreshState>& FSlot;
 };
 
-// Keeps a list from redrawing while the refresh refills it: a visible list otherwise updates its scroll bar
-// on screen for every line added, which costs more than everything else the refresh does for the window.
-class TRedrawSuspended {
+// Ends the list's update however the refresh ends.
+class TListUpdate {
   public:
-    explicit TRedrawSuspended(HWND Wnd) : FWnd(Wnd) { ::SendMessageW(FWnd, WM_SETREDRAW, FALSE, 0); }
-    ~TRedrawSuspended() {
-        ::SendMessageW(FWnd, WM_SETREDRAW, TRUE, 0);
-        ::InvalidateRect(FWnd, nullptr, TRUE);
-    }
-    TRedrawSuspended(const TRedrawSuspended&) = delete;
-    TRedrawSuspended& operator=(const TRedrawSuspended&) = delete;
+    explicit TListUpdate(TListBox& List) : FList(List) { FList.BeginUpdate(); }
+    ~TListUpdate() { FList.EndUpdate(); }
+    TListUpdate(const TListUpdate&) = delete;
+    TListUpdate& operator=(const TListUpdate&) = delete;
 
   private:
-    HWND FWnd;
+    TListBox& FList;
 };
-
-// The submenu pictures one refresh has made, by icon: windows that share an icon (a program's several
-// windows, a class icon) get a copy of the first one's picture instead of drawing it again. Borrowed icons
-// cannot change within one refresh, and the pictures are owned by items that outlive it.
-class TPictureMemo {
-  public:
-    TPictureMemo() : FPrevious(FCurrent) { FCurrent = this; }
-    ~TPictureMemo() { FCurrent = FPrevious; }
-    TPictureMemo(const TPictureMemo&) = delete;
-    TPictureMemo& operator=(const TPictureMemo&) = delete;
-    static TPictureMemo* Current() { return FCurrent; }
-
-    TBitmap* Find(HICON Icon) const {
-        for (int i = 0; i < FCount; ++i)
-            if (FEntries[i].Icon == Icon)
-                return FEntries[i].Picture;
-        return nullptr;
-    }
-    void Remember(HICON Icon, TBitmap* Picture) {
-        FEntries[FNext] = {Icon, Picture};
-        FNext = (FNext + 1) % Capacity;
-        FCount = std::max(FCount, FNext == 0 ? Capacity : FNext);
-    }
-
-  private:
-    // A few icons cover the windows of a desktop; more would only lengthen the search.
-    static constexpr int Capacity = 16;
-    struct TEntry {
-        HICON Icon;
-        TBitmap* Picture;
-    };
-    TEntry FEntries[Capacity]{};
-    int FCount = 0;
-    int FNext = 0;
-    TPictureMemo* FPrevious;
-    static inline TPictureMemo* FCurrent = nullptr;
-};
-
-// An exception must not unwind through EnumWindows: the callback parks it here and stops the enumeration, and
-// the refresh raises it again once EnumWindows has returned.
-std::exception_ptr EnumFailure;
 } // namespace
 
+unsigned TIconWaitBudget::Allowance() const {
+    return unsigned(std::clamp<int64_t>(FRemainingUs / 1000, 0, IconWaitPerWindowMs));
+}
+
+const TBitmap* TPictureMemo::Find(HICON Icon) const {
+    for (const TEntry& entry : FEntries)
+        if (entry.Icon == Icon)
+            return entry.Picture.get();
+    return nullptr;
+}
+
+void TPictureMemo::Remember(HICON Icon, const TBitmap& Picture) {
+    auto copy = std::make_unique<TBitmap>();
+    copy->Assign(const_cast<TBitmap*>(&Picture));
+    if (FEntries.size() < Capacity) {
+        FEntries.push_back({Icon, std::move(copy)});
+        return;
+    }
+    FEntries[FNext] = {Icon, std::move(copy)};
+    FNext = (FNext + 1) % Capacity;
+}
+
 void TAppForm::btnRefreshClick(TObject*) {
-    TRedrawSuspended quiet(lbxProces->Handle());
+    FRefreshPending = true;
+    RunPendingRefresh();
+}
+
+void TAppForm::RunPendingRefresh() {
+    // A refresh asked for while one runs, or while a menu shows the submenu's items, would pull lines and
+    // items from under them. It is remembered instead and runs from the message queue once they are done
+    // (PostPendingRefresh); any number of such requests make one refresh.
+    if (!FRefreshPending || FRefresh || pmeuTray->Tracking() || pmeuItems->Tracking())
+        return;
+    FRefreshPending = false;
+    RefreshWindowList();
+}
+
+void TAppForm::PostPendingRefresh() {
+    if (FRefreshPending)
+        ::PostMessageW(Handle(), CM_PENDINGREFRESH, 0, 0);
+}
+
+void TAppForm::RefreshWindowList() {
+    // Posted, not run here: requests that keep coming during each refresh still leave the queue its turn.
+    struct TPendingPoster {
+        TAppForm& Form;
+        ~TPendingPoster() { Form.PostPendingRefresh(); }
+    } poster{*this};
+    TRefreshScope scope(FRefresh);
+    TListUpdate update(*lbxProces);
     lbxProces->Clear();
     miWinProcs->Clear();
-    TIconWaitBudget budget(IconWaitPerRefreshMs);
-    TPictureMemo pictures;
-    EnumFailure = nullptr;
     ::EnumWindows(EnumWindowsProc, 0);
-    if (EnumFailure)
-        std::rethrow_exception(std::exchange(EnumFailure, nullptr));
+    if (FRefresh->Failure)
+        std::rethrow_exception(FRefresh->Failure);
+    // Every call below that asks a window may let messages that other threads send run handlers of ours,
+    // which may toggle, close a line, open a menu or ask for another refresh (deferred); so each window is
+    // taken by value and the list, the submenu and the memo are reached afresh after every wait.
+    for (size_t i = 0; i < FRefresh->Windows.size(); ++i) {
+        const HWND window = FRefresh->Windows[i];
+        wchar_t title[256];
+        // Waits for a window of this process on another thread, which answers WM_GETTEXT itself.
+        if (::GetWindowTextW(window, title, 255) <= 0)
+            continue;
+        // Waits, bounded, for a window of another thread.
+        const HICON icon = GetWindowIcon(window, &FRefresh->IconWait);
+        AddWindow(window, title, icon);
+    }
+}
+
+void TAppForm::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {
+    auto entry = std::make_unique<TListBoxItem>();
+    entry->SetWindowHandle(HandleFromWnd(Window));
+    entry->SetIconHandle(Icon);
+    const TWindowHandle handle = entry->WindowHandle();
+    lbxProces->AddObject(Title, std::move(entry));
+
+    auto item = std::make_unique<TMenuItem>(miWinProcs);
+    item->Caption = Title;
+    item->Tag = intptr_t(int32_t(handle));
+    TBitmap& picture = item->Bitmap();
+    TPictureMemo& memo = FRefresh->Pictures;
+    if (const TBitmap* drawn = memo.Find(Icon)) {
+        picture.Assign(const_cast<TBitmap*>(drawn));
+    } else {
+        std::unique_ptr<TIcon> image = IconFromHandle(Icon);
+        picture.SetSize(image->Width(), image->Height());
+        image->Draw(picture.Canvas().Handle(), 0, 0);
+        picture.MakeBottomLeftTransparent();
+        // Menus must not show a bitmap that is selected into a DC.
+        picture.Dormant();
+        memo.Remember(Icon, picture);
+    }
+    item->OnClick = [this](TObject* Sender) { WinProcItemClick(Sender); };
+    miWinProcs->Add(item.release());
+}
+
+bool TAppForm::CollectWindow(HWND Window) noexcept {
+    // Only a refresh enumerates; a call outside one has nothing to fill.
+    if (!FRefresh)
+        return true;
+    try {
+        FRefresh->Windows.push_back(Window);
+        return true;
+    } catch (...) {
+        // An exception must not unwind through EnumWindows: it is raised again once EnumWindows has returned.
+        FRefresh->Failure = std::current_exception();
+        return false;
+    }
 }
 
 BOOL CALLBACK EnumWindowsProc(HWND Window, LPARAM) {
-    try {
-        // An owned pop-up (a dialog, say) has its owner as parent; owned overlapped windows report none.
-        if (::GetParent(Window) || !::IsWindowVisible(Window))
-            return TRUE;
-        wchar_t title[256];
-        if (::GetWindowTextW(Window, title, 255) <= 0)
-            return TRUE;
-
-        auto entry = std::make_unique<TListBoxItem>();
-        entry->SetWindowHandle(HandleFromWnd(Window));
-        entry->SetIconHandle(GetWindowIcon(Window));
-        const TWindowHandle handle = entry->WindowHandle();
-        const HICON iconHandle = entry->IconHandle();
-        AppForm->lbxProces->AddObject(title, entry.release());
-
-        auto item = std::make_unique<TMenuItem>(AppForm->miWinProcs);
-        item->Caption = title;
-        item->Tag = intptr_t(int32_t(handle));
-        TPictureMemo* memo = TPictureMemo::Current();
-        TBitmap& picture = item->Bitmap();
-        bool drawnHere = false;
-        if (TBitmap* drawn = memo ? memo->Find(iconHandle) : nullptr) {
-            picture.Assign(drawn);
-        } else {
-            std::unique_ptr<TIcon> icon = IconFromHandle(iconHandle);
-            picture.SetSize(icon->Width(), icon->Height());
-            icon->Draw(picture.Canvas().Handle(), 0, 0);
-            picture.MakeBottomLeftTransparent();
-            // Menus must not show a bitmap that is selected into a DC.
-            picture.Dormant();
-            drawnHere = true;
-        }
-        item->OnClick = [](TObject* Sender) { AppForm->WinProcItemClick(Sender); };
-        AppForm->miWinProcs->Add(item.release());
-        // Only now: until the menu owns the item, its picture could still go with it.
-        if (memo && drawnHere)
-            memo->Remember(iconHandle, &picture);
+    // Neither check waits on the window, so no handler of ours can run during the enumeration.
+    // An owned pop-up (a dialog, say) has its owner as parent; owned overlapped windows report none.
+    if (::GetParent(Window) || !::IsWindowVisible(Window))
         return TRUE;
-    } catch (...) {
-        EnumFailure = std::current_exception();
-        return FALSE;
-    }
+    return AppForm->CollectWindow(Window) ? TRUE : FALSE;
 }
-
-HICON GetWindowIcon(HWND Window) {
+HICON GetWindowIcon(HWND Window, TIconWaitBudget* Budget) {
     // GCLP_HICON is GCL_HICON (-14) under its 64-bit name: the same slot, read without cutting the handle.
     if (auto classIcon = reinterpret_cast<HICON>(::GetClassLongPtrW(Window, GCLP_HICON)))
         return classIcon;
@@ -167,16 +172,17 @@ HICON GetWindowIcon(HWND Window) {
         return reinterpret_cast<HICON>(::SendMessageW(Window, WM_GETICON, ICON_BIG, 0));
     // Any other window may be busy or hung. SMTO_ABORTIFHUNG returns at once for a window the system already
     // knows to be hung; the allowance bounds the rest, and once the refresh's time is spent nobody is asked.
-    TIconWaitBudget* budget = TIconWaitBudget::Current();
-    const unsigned timeout = budget ? budget->Allowance() : IconWaitPerWindowMs;
+    const unsigned timeout = Budget ? Budget->Allowance() : IconWaitPerWindowMs;
     if (timeout == 0)
         return nullptr;
     DWORD_PTR icon = 0;
     const int64_t start = NowMicroseconds();
+    // Messages other threads send to this one run handlers of ours during the wait (no SMTO_BLOCK, so that
+    // two programs asking each other cannot deadlock): the caller holds nothing across it.
     LRESULT answered =
         ::SendMessageTimeoutW(Window, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG, timeout, &icon);
-    if (budget)
-        budget->Spend(NowMicroseconds() - start);
+    if (Budget)
+        Budget->Spend(NowMicroseconds() - start);
     return answered ? reinterpret_cast<HICON>(icon) : nullptr;
 }
 

@@ -1,22 +1,10 @@
 // The notification-area (tray) icon.
 #include "ExtCtrls.h"
+#include "DynCalls.h"
 #include "Forms.h"
 
 namespace {
 const wchar_t TrayClassName[] = L"KestrowTrayWindow";
-
-// shell32 brings a dozen further libraries into the process, and only a minimised window needs it: it is
-// loaded the first time the icon is shown, not at start.
-using TShellNotifyIcon = BOOL(WINAPI*)(DWORD, PNOTIFYICONDATAW);
-TShellNotifyIcon ShellNotifyIcon = nullptr;
-
-BOOL NotifyIcon(DWORD Message, NOTIFYICONDATAW* Data) {
-    if (!ShellNotifyIcon)
-        if (HMODULE shell = ::LoadLibraryW(L"shell32.dll"))
-            ShellNotifyIcon = reinterpret_cast<TShellNotifyIcon>(
-                reinterpret_cast<void*>(::GetProcAddress(shell, "Shell_NotifyIconW")));
-    return ShellNotifyIcon ? ShellNotifyIcon(Message, Data) : FALSE;
-}
 } // namespace
 
 TTrayIcon::TTrayIcon(TComponent* AOwner) : TComponent(AOwner) {
@@ -26,6 +14,10 @@ TTrayIcon::TTrayIcon(TComponent* AOwner) : TComponent(AOwner) {
     FHandle = ::CreateWindowExW(WS_EX_TOOLWINDOW, TrayClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                 ::GetModuleHandleW(nullptr), static_cast<TWindowTarget*>(this));
     FTaskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+    // The shell runs without elevation: a copy started as administrator would otherwise never hear that it
+    // restarted, and would lose its icon for good.
+    if (FHandle && FTaskbarCreated)
+        dyn::AllowMessageFromLowerIntegrity(FHandle, FTaskbarCreated);
 }
 
 TTrayIcon::~TTrayIcon() {
@@ -54,7 +46,7 @@ NOTIFYICONDATAW TTrayIcon::IconData() const {
 
 bool TTrayIcon::AddIcon() {
     NOTIFYICONDATAW nid = IconData();
-    return NotifyIcon(NIM_ADD, &nid) != FALSE;
+    return dyn::ShellNotifyIcon(NIM_ADD, &nid) != FALSE;
 }
 
 void TTrayIcon::SetVisible(bool Value) {
@@ -72,7 +64,7 @@ void TTrayIcon::SetVisible(bool Value) {
 
 bool TTrayIcon::DeleteIcon() {
     NOTIFYICONDATAW nid = IconData();
-    return NotifyIcon(NIM_DELETE, &nid) != FALSE;
+    return dyn::ShellNotifyIcon(NIM_DELETE, &nid) != FALSE;
 }
 
 void TTrayIcon::ShowMenu() {

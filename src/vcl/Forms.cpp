@@ -1,5 +1,6 @@
 // The form window and the application object's message loop and error box.
 #include "Forms.h"
+#include "DynCalls.h"
 #include "ErrorText.h"
 #include <algorithm>
 #include <commctrl.h>
@@ -15,13 +16,9 @@ int ScreenPixelsPerInch() {
 }
 
 // The window's own resolution where the system knows one (Windows 10 1607 and later, Wine), else the
-// screen's. Looked up on every call, which is rare: a function-local static would need a thread-safe guard,
-// and the guard pulls a threads library into the program.
+// screen's.
 int WindowPixelsPerInch(HWND Wnd) {
-    using TGetDpiForWindow = UINT(WINAPI*)(HWND);
-    const auto getDpiForWindow = reinterpret_cast<TGetDpiForWindow>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    UINT dpi = getDpiForWindow ? getDpiForWindow(Wnd) : 0;
+    UINT dpi = dyn::GetDpiForWindow(Wnd);
     return dpi ? int(dpi) : ScreenPixelsPerInch();
 }
 
@@ -354,15 +351,31 @@ void TApplication::HandleException() noexcept {
 }
 
 void TApplication::ShowException(const String& Message) noexcept {
-    // A handler that fails while its box is open (a paint handler, say) would stack boxes without end.
+    // Boxes never stack: a report that comes while a box is open (from a handler its loop ran) waits for it
+    // to close. A report the same as one open or waiting adds nothing, which also keeps a paint handler that
+    // fails on every paint from queueing boxes without end.
+    try {
+        if (Message == FShownError ||
+            std::find(FPendingErrors.begin(), FPendingErrors.end(), Message) != FPendingErrors.end())
+            return;
+        FPendingErrors.push_back(Message);
+    } catch (...) {
+        return;
+    }
     if (FShowingError)
         return;
     FShowingError = true;
-    try {
-        String text = ErrorBoxText(Message);
-        HWND owner = FMainForm ? FMainForm->Handle() : nullptr;
-        ::MessageBoxW(owner, text.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
-    } catch (...) {
+    while (!FPendingErrors.empty()) {
+        try {
+            FShownError = std::move(FPendingErrors.front());
+            FPendingErrors.erase(FPendingErrors.begin());
+            String text = ErrorBoxText(FShownError);
+            HWND owner = FMainForm ? FMainForm->Handle() : nullptr;
+            // The box's loop runs any handler of ours until it is dismissed.
+            ::MessageBoxW(owner, text.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
+        } catch (...) {
+        }
     }
+    FShownError.clear();
     FShowingError = false;
 }

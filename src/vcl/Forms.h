@@ -115,6 +115,9 @@ class TApplication : public TComponent {
     TForm* FMainForm = nullptr;
     bool FTerminated = false;
     bool FShowingError = false;
+    // The report in the open box, and those waiting for it to close, oldest first.
+    String FShownError;
+    std::vector<String> FPendingErrors;
 };
 
 extern TApplication* Application;

@@ -40,8 +40,27 @@ void TMenuItem::Click() {
 TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner), FItems(new TMenuItem(this)) {}
 
 namespace {
-// Fills a native menu with the items below Parent; command ids index Commands, from 1.
-void BuildMenu(HMENU Menu, const TMenuItem& Parent, std::vector<TMenuItem*>& Commands) {
+// Native menu ids stay below 0x10000: WM_COMMAND carries only their low word.
+constexpr UINT LastCommandId = 0xFFFF;
+
+// Tells the menu's owner that it has closed, also when the chosen item's click fails.
+class TCloseNotice {
+  public:
+    explicit TCloseNotice(TPopupMenu& Menu) : FMenu(Menu) {}
+    ~TCloseNotice() {
+        if (FMenu.OnClose)
+            CallGuarded([this] { FMenu.OnClose(&FMenu); });
+    }
+    TCloseNotice(const TCloseNotice&) = delete;
+    TCloseNotice& operator=(const TCloseNotice&) = delete;
+
+  private:
+    TPopupMenu& FMenu;
+};
+} // namespace
+
+// Fills a native menu with the items below Parent, giving each command item a fresh id.
+void TPopupMenu::BuildMenu(HMENU Menu, TMenuItem& Parent, UINT& LastCommand) {
     for (int i = 0; i < Parent.Count(); ++i) {
         TMenuItem* item = Parent.Items(i);
         MENUITEMINFOW mii{};
@@ -49,12 +68,13 @@ void BuildMenu(HMENU Menu, const TMenuItem& Parent, std::vector<TMenuItem*>& Com
         if (item->Caption == L"-") {
             mii.fMask = MIIM_FTYPE;
             mii.fType = MFT_SEPARATOR;
+            item->FCommand = 0;
         } else {
             mii.fMask = MIIM_STRING | MIIM_ID | MIIM_STATE;
             mii.dwTypeData = const_cast<wchar_t*>(item->Caption.c_str());
             mii.fState = item->Enabled ? MFS_ENABLED : MFS_DISABLED;
-            Commands.push_back(item);
-            mii.wID = UINT(Commands.size());
+            LastCommand = LastCommand % LastCommandId + 1;
+            item->FCommand = mii.wID = LastCommand;
             if (item->HasBitmap() && item->Bitmap().Handle()) {
                 item->Bitmap().Dormant();
                 mii.fMask |= MIIM_BITMAP;
@@ -62,7 +82,7 @@ void BuildMenu(HMENU Menu, const TMenuItem& Parent, std::vector<TMenuItem*>& Com
             }
             if (item->Count() > 0) {
                 HMENU sub = ::CreatePopupMenu();
-                BuildMenu(sub, *item, Commands);
+                BuildMenu(sub, *item, LastCommand);
                 mii.fMask |= MIIM_SUBMENU;
                 mii.hSubMenu = sub; // destroyed with its parent menu
             }
@@ -70,21 +90,38 @@ void BuildMenu(HMENU Menu, const TMenuItem& Parent, std::vector<TMenuItem*>& Com
         ::InsertMenuItemW(Menu, UINT(i), TRUE, &mii);
     }
 }
-} // namespace
+
+TMenuItem* TPopupMenu::FindCommand(const TMenuItem& Parent, UINT Command) {
+    for (int i = 0; i < Parent.Count(); ++i) {
+        TMenuItem* item = Parent.Items(i);
+        if (item->FCommand == Command)
+            return item;
+        if (TMenuItem* found = FindCommand(*item, Command))
+            return found;
+    }
+    return nullptr;
+}
 
 void TPopupMenu::Popup(int X, int Y, HWND Owner, const std::function<void()>& Closed) {
     if (OnPopup)
         OnPopup(this);
-    TUniqueMenu menu(::CreatePopupMenu());
-    std::vector<TMenuItem*> commands;
-    BuildMenu(menu.get(), *FItems, commands);
-    UINT chosen = UINT(::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, X, Y, 0,
-                                        Owner, nullptr));
-    // The native menu goes before the click: a command that rebuilds the items (a refresh) frees the pictures
-    // it points at.
-    menu.reset();
+    TCloseNotice notice(*this);
+    UINT chosen = 0;
+    {
+        TUniqueMenu menu(::CreatePopupMenu());
+        BuildMenu(menu.get(), *FItems, FLastCommand);
+        FTracking = true;
+        // The menu's loop dispatches what other threads send or post to this one: any handler may run in it,
+        // add or delete items and free the pictures the native menu shows. Nothing here holds an item across
+        // it, and the owner defers what would rebuild the items while Tracking() is true.
+        chosen = UINT(::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, X, Y, 0,
+                                       Owner, nullptr));
+        FTracking = false;
+    }
     if (Closed)
         Closed();
-    if (chosen >= 1 && chosen <= commands.size())
-        commands[chosen - 1]->Click();
+    // Looked up in the items that exist now: an item deleted while the menu showed took its id with it, and
+    // one made since has none, so a stale choice does nothing.
+    if (TMenuItem* item = chosen ? FindCommand(*FItems, chosen) : nullptr)
+        item->Click();
 }

@@ -34,6 +34,8 @@ class TMenuItem : public TComponent {
     std::unique_ptr<TBitmap> FBitmap;
     std::vector<TMenuItem*> FItems;
     TMenuItem* FParent = nullptr;
+    // The item's id in the native menu of the latest showing; 0 for an item made since.
+    UINT FCommand = 0;
 };
 
 class TPopupMenu : public TComponent {
@@ -43,10 +45,21 @@ class TPopupMenu : public TComponent {
 
     TMenuItem* Items() const { return FItems; }
     TNotifyEvent OnPopup;
+    // Runs when the menu has gone and its chosen item's click is over, whether or not that click failed.
+    TNotifyEvent OnClose;
     // Opens the menu at a screen point for the given owner window and runs the chosen item's click.
     // Closed runs once the menu has gone from the screen, before the chosen item's click.
     void Popup(int X, int Y, HWND Owner, const std::function<void()>& Closed = {});
+    // True while the menu is on screen. Its loop runs the program's handlers meanwhile, and one of them may
+    // want to know that the items it would change are showing.
+    bool Tracking() const { return FTracking; }
 
   private:
+    static void BuildMenu(HMENU Menu, TMenuItem& Parent, UINT& LastCommand);
+    static TMenuItem* FindCommand(const TMenuItem& Parent, UINT Command);
+
     TMenuItem* FItems;
+    // The last id given to an item; ids of one showing never repeat those of the showings just before.
+    UINT FLastCommand = 0;
+    bool FTracking = false;
 };

@@ -1,6 +1,7 @@
 // Labels, push buttons and the owner-drawn list box.
 #include "StdCtrls.h"
 #include "Forms.h"
+#include <algorithm>
 
 void TLabel::CreateHandle(HFONT Font) {
     CreateControl(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, FParent->NextControlId(), Font);
@@ -43,22 +44,40 @@ int TListBox::Count() const {
     return int(::SendMessageW(FHandle, LB_GETCOUNT, 0, 0));
 }
 
-int TListBox::AddObject(const String& Text, TObject* Object) {
+int TListBox::AddObject(const String& Text, std::unique_ptr<TObject> Object) {
+    TObject* key = Object.get();
+    // Kept first, so that a line never shows a key this list does not hold.
+    FObjects.push_back(std::move(Object));
     int index = int(::SendMessageW(FHandle, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text.c_str())));
     if (index < 0) {
-        delete Object;
+        FObjects.pop_back();
         throw EOutOfMemory();
     }
-    ::SendMessageW(FHandle, LB_SETITEMDATA, WPARAM(index), reinterpret_cast<LPARAM>(Object));
+    ::SendMessageW(FHandle, LB_SETITEMDATA, WPARAM(index), reinterpret_cast<LPARAM>(key));
     return index;
 }
 
 void TListBox::Delete(int Index) {
-    ::SendMessageW(FHandle, LB_DELETESTRING, WPARAM(Index), 0);
+    TObject* object = Object(Index);
+    if (::SendMessageW(FHandle, LB_DELETESTRING, WPARAM(Index), 0) == LB_ERR)
+        return;
+    if (object)
+        FObjects.erase(std::find_if(FObjects.begin(), FObjects.end(),
+                                    [object](const auto& Owned) { return Owned.get() == object; }));
 }
 
 void TListBox::Clear() {
     ::SendMessageW(FHandle, LB_RESETCONTENT, 0, 0);
+    FObjects.clear();
+}
+
+void TListBox::BeginUpdate() {
+    ::SendMessageW(FHandle, WM_SETREDRAW, FALSE, 0);
+}
+
+void TListBox::EndUpdate() {
+    ::SendMessageW(FHandle, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(FHandle, nullptr, TRUE);
 }
 
 String TListBox::Text(int Index) const {
@@ -72,8 +91,13 @@ String TListBox::Text(int Index) const {
 }
 
 TObject* TListBox::Object(int Index) const {
-    LRESULT data = ::SendMessageW(FHandle, LB_GETITEMDATA, WPARAM(Index), 0);
-    return data == LB_ERR ? nullptr : reinterpret_cast<TObject*>(data);
+    const LRESULT key = ::SendMessageW(FHandle, LB_GETITEMDATA, WPARAM(Index), 0);
+    if (key == LB_ERR || key == 0)
+        return nullptr;
+    for (const auto& object : FObjects)
+        if (reinterpret_cast<LRESULT>(object.get()) == key)
+            return object.get();
+    return nullptr;
 }
 
 int TListBox::ItemIndex() const {
@@ -130,7 +154,8 @@ bool TListBox::Reflect(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result) 
         Result = TRUE;
         return true;
     case WM_DELETEITEM:
-        delete reinterpret_cast<TObject*>(reinterpret_cast<DELETEITEMSTRUCT*>(LParam)->itemData);
+        // Objects go with Delete and Clear, never on the control's word: anyone can send this message, with
+        // any item data.
         Result = TRUE;
         return true;
     }

@@ -2,6 +2,8 @@
 #pragma once
 #include "Controls.h"
 #include "Graphics.h"
+#include <memory>
+#include <vector>
 
 class TLabel : public TWinControl {
   public:
@@ -38,7 +40,8 @@ class TListBox;
 using TDrawItemEvent = std::function<void(TWinControl* Control, int Index, RECT Rect, TOwnerDrawState State)>;
 
 // An owner-drawn list box with variable line heights. Each line keeps its text in the control (so typing
-// selects by prefix) and owns the object attached to it: the object is deleted when its line goes.
+// selects by prefix) and owns the object attached to it: the object is deleted when its line goes through
+// Delete or Clear.
 class TListBox : public TWinControl {
   public:
     TListBox(TComponent* AOwner, TForm* AParent, TControlBounds Bounds, TAnchors Anchors)
@@ -48,11 +51,16 @@ class TListBox : public TWinControl {
     const wchar_t* ClassName() const override { return L"TListBox"; }
 
     int Count() const;
-    int AddObject(const String& Text, TObject* Object); // takes ownership of Object
+    int AddObject(const String& Text, std::unique_ptr<TObject> Object);
     void Delete(int Index);
     void Clear();
     String Text(int Index) const;
+    // The line's object; null when the line has none, or when what the control holds for the line is not an
+    // object of this list (anyone can send LB_SETITEMDATA).
     TObject* Object(int Index) const;
+    // Stops and resumes drawing while many lines change; every line is drawn again at the end.
+    void BeginUpdate();
+    void EndUpdate();
 
     int ItemIndex() const;
     void SetItemIndex(int Index);
@@ -72,6 +80,9 @@ class TListBox : public TWinControl {
 
   private:
     void DrawItem(const DRAWITEMSTRUCT& Item);
+    // The lines' objects. The control keeps only their addresses, as keys into this list, never as pointers:
+    // a key is trusted once it is found here.
+    std::vector<std::unique_ptr<TObject>> FObjects;
     int FItemHeight = 13;
     HFONT FFont = nullptr; // the form's
     TCanvas FCanvas;

@@ -23,9 +23,9 @@ class CommandsTest : public AppFixture {
         AppFixture::TearDown();
     }
     static void AddLine(HWND Wnd) {
-        auto* item = new TListBoxItem;
+        auto item = std::make_unique<TListBoxItem>();
         item->SetWindowHandle(HandleFromWnd(Wnd));
-        AppForm->lbxProces->AddObject(WindowText(Wnd), item);
+        AppForm->lbxProces->AddObject(WindowText(Wnd), std::move(item));
     }
     // Selects a line the way a user's click does: the list box tells its parent the selection changed.
     static void Select(int Index) {
@@ -181,7 +181,7 @@ TEST_F(CommandsTest, LineWithAForeignObjectIsReportedAsInvalidTypecast) {
     // Kept hidden: painting the line would report the foreign object too, and only the commands are looked
     // at.
     ASSERT_FALSE(AppForm->Visible());
-    AppForm->lbxProces->AddObject(L"外来", new TObject);
+    AppForm->lbxProces->AddObject(L"外来", std::make_unique<TObject>());
     HWND list = AppForm->lbxProces->Handle();
     const std::function<void()> userActions[] = {
         [] { Select(0); },

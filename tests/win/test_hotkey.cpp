@@ -126,9 +126,9 @@ TEST_F(HotKeyTest, NotificationIsJudgedByItsModifierAndKeyHalves) {
 TEST_F(HotKeyTest, WindowPinnedByF8ReadsPinnedWhenItsLineIsSelected) {
     ShowMainForm();
     AppForm->lbxProces->Clear();
-    auto* item = new TListBoxItem;
+    auto item = std::make_unique<TListBoxItem>();
     item->SetWindowHandle(HandleFromWnd(Target));
-    AppForm->lbxProces->AddObject(WindowText(Target), item);
+    AppForm->lbxProces->AddObject(WindowText(Target), std::move(item));
     AppForm->lbxProces->SetItemIndex(0);
 
     MakeForeground(Target);

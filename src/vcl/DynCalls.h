@@ -1,0 +1,17 @@
+// Functions the program reaches at run time rather than through the import table: newer than the oldest
+// system it runs on, missing from some Wine builds, or in a library only some runs need. Each answers as the
+// system would without the feature when the function is not there.
+#pragma once
+#include <windows.h>
+#include <shellapi.h>
+
+namespace dyn {
+// The window's dots per inch; 0 when the system keeps none per window.
+UINT GetDpiForWindow(HWND Wnd);
+// Shell_NotifyIconW, with shell32 loaded on first use: it brings a dozen further libraries into the process,
+// and only a minimised window needs it. FALSE when it cannot be had.
+BOOL ShellNotifyIcon(DWORD Message, NOTIFYICONDATAW* Data);
+// Lets the message reach the window from processes of lower integrity (ChangeWindowMessageFilterEx); a
+// system without the filter lets everything through anyway.
+void AllowMessageFromLowerIntegrity(HWND Wnd, UINT Msg);
+} // namespace dyn
