@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -57,8 +58,9 @@ inline std::vector<std::wstring> MenuCaptions(HMENU Menu) {
     return captions;
 }
 
-// Waits on a thread of its own for the popup menu that the test thread opens, records what it shows, then
-// plays keys into its modal loop, each as the posted message a key press would bring.
+// Waits on a thread of its own for the popup menu that the test thread opens, records what it shows, runs
+// Meanwhile (on its own thread, while the menu's loop runs on the test thread), then plays keys into the
+// loop, each as the posted message a key press would bring.
 class TMenuDriver {
   public:
     struct TKey {
@@ -72,7 +74,8 @@ class TMenuDriver {
         std::vector<std::wstring> SubItems; // of the first item with a submenu
     };
 
-    explicit TMenuDriver(std::vector<TKey> Keys) : FKeys(std::move(Keys)), FThread([this] { Run(); }) {}
+    explicit TMenuDriver(std::vector<TKey> Keys, std::function<void()> Meanwhile = {})
+        : FKeys(std::move(Keys)), FMeanwhile(std::move(Meanwhile)), FThread([this] { Run(); }) {}
     ~TMenuDriver() {
         FStop = true;
         FThread.join();
@@ -106,6 +109,8 @@ class TMenuDriver {
             std::lock_guard<std::mutex> lock(FMutex);
             FSeen = seen;
         }
+        if (FMeanwhile)
+            FMeanwhile();
         for (const TKey& key : FKeys) {
             ::PostMessageW(window, key.Msg, key.Code, 1);
             if (key.Msg == WM_KEYDOWN)
@@ -116,6 +121,7 @@ class TMenuDriver {
     }
 
     std::vector<TKey> FKeys;
+    std::function<void()> FMeanwhile;
     std::atomic<bool> FStop{false};
     std::mutex FMutex;
     TSeen FSeen;
