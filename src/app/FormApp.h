@@ -77,6 +77,8 @@ class TAppForm : public TForm {
     void RunPendingRefresh();
     void PostPendingRefresh();
     void AddWindow(HWND Window, const wchar_t* Title, HICON Icon);
+    // The submenu item whose picture the memo entry names, if it is still there.
+    TMenuItem* DrawnBefore(const TPictureMemo::TEntry* Entry) const;
 
     std::unique_ptr<TIntList> FTopmostList;
     int32_t FHotKeyId = 0;

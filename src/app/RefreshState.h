@@ -2,11 +2,9 @@
 // still spend waiting for icons, and the submenu pictures it has drawn. The form makes one when a refresh
 // starts and drops it when the refresh ends, so nothing of a refresh outlives it or is seen by another.
 #pragma once
-#include "Graphics.h"
 #include <windows.h>
 #include <cstdint>
 #include <exception>
-#include <memory>
 #include <vector>
 
 // A window may keep a refresh waiting for its icon IconWaitPerWindowMs, all windows of one refresh together
@@ -26,20 +24,22 @@ class TIconWaitBudget {
 };
 
 // Windows that share an icon (a program's several windows, a class icon) get a copy of the first one's
-// picture instead of drawing it again. The memo keeps copies of its own: the submenu's items may change while
-// the refresh waits, and a picture of theirs is never held across a wait.
+// picture instead of drawing it again. The memo names that picture by the submenu item's position and tag,
+// not by a pointer: the submenu may change while the refresh waits, so the item is looked up again and
+// checked.
 class TPictureMemo {
   public:
-    const TBitmap* Find(HICON Icon) const;
-    void Remember(HICON Icon, const TBitmap& Picture);
+    struct TEntry {
+        HICON Icon;
+        int Index;
+        intptr_t Tag;
+    };
+    const TEntry* Find(HICON Icon) const;
+    void Remember(const TEntry& Entry);
 
   private:
     // A few icons cover the windows of a desktop; more would only lengthen the search.
     static constexpr size_t Capacity = 16;
-    struct TEntry {
-        HICON Icon;
-        std::unique_ptr<TBitmap> Picture;
-    };
     std::vector<TEntry> FEntries;
     size_t FNext = 0;
 };

@@ -49,21 +49,19 @@ unsigned TIconWaitBudget::Allowance() const {
     return unsigned(std::clamp<int64_t>(FRemainingUs / 1000, 0, IconWaitPerWindowMs));
 }
 
-const TBitmap* TPictureMemo::Find(HICON Icon) const {
+const TPictureMemo::TEntry* TPictureMemo::Find(HICON Icon) const {
     for (const TEntry& entry : FEntries)
         if (entry.Icon == Icon)
-            return entry.Picture.get();
+            return &entry;
     return nullptr;
 }
 
-void TPictureMemo::Remember(HICON Icon, const TBitmap& Picture) {
-    auto copy = std::make_unique<TBitmap>();
-    copy->Assign(const_cast<TBitmap*>(&Picture));
+void TPictureMemo::Remember(const TEntry& Entry) {
     if (FEntries.size() < Capacity) {
-        FEntries.push_back({Icon, std::move(copy)});
+        FEntries.push_back(Entry);
         return;
     }
-    FEntries[FNext] = {Icon, std::move(copy)};
+    FEntries[FNext] = Entry;
     FNext = (FNext + 1) % Capacity;
 }
 
@@ -127,8 +125,8 @@ void TAppForm::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {
     item->Tag = intptr_t(int32_t(handle));
     TBitmap& picture = item->Bitmap();
     TPictureMemo& memo = FRefresh->Pictures;
-    if (const TBitmap* drawn = memo.Find(Icon)) {
-        picture.Assign(const_cast<TBitmap*>(drawn));
+    if (TMenuItem* drawn = DrawnBefore(memo.Find(Icon))) {
+        picture.Assign(&drawn->Bitmap());
     } else {
         std::unique_ptr<TIcon> image = IconFromHandle(Icon);
         picture.SetSize(image->Width(), image->Height());
@@ -136,10 +134,17 @@ void TAppForm::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {
         picture.MakeBottomLeftTransparent();
         // Menus must not show a bitmap that is selected into a DC.
         picture.Dormant();
-        memo.Remember(Icon, picture);
+        memo.Remember({Icon, miWinProcs->Count(), item->Tag});
     }
     item->OnClick = [this](TObject* Sender) { WinProcItemClick(Sender); };
     miWinProcs->Add(item.release());
+}
+
+TMenuItem* TAppForm::DrawnBefore(const TPictureMemo::TEntry* Entry) const {
+    if (!Entry || Entry->Index >= miWinProcs->Count())
+        return nullptr;
+    TMenuItem* item = miWinProcs->Items(Entry->Index);
+    return item->Tag == Entry->Tag && item->HasBitmap() ? item : nullptr;
 }
 
 bool TAppForm::CollectWindow(HWND Window) noexcept {
