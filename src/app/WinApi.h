@@ -48,7 +48,8 @@ inline bool SetTopmostBand(TWindowHandle Window, bool Topmost) {
 inline bool IsWindowAlive(TWindowHandle Window) {
     return ::IsWindow(WndFromHandle(Window)) != FALSE;
 }
-// Shown and restored; queued for a busy window, as above.
+// Shown and restored; queued for a busy window, as above. Showing another thread's window waits for it, and
+// handlers of ours may run meanwhile.
 inline void Show(TWindowHandle Window, int Command) {
     HWND wnd = WndFromHandle(Window);
     if (AnswersPromptly(wnd))
