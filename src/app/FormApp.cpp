@@ -6,45 +6,87 @@
 TAppForm* AppForm = nullptr;
 
 namespace {
-// The layout at 96 dots per inch, in creation order.
-enum class TKind { Label, Button, ListBox };
-struct TControlDesc {
-    TKind Kind;
+using THandler = void (TAppForm::*)(TObject*);
+
+// The layout at 96 dots per inch, in creation order. Each row names the field it fills and the click handler
+// it binds, so a control is one row and a misspelt field does not compile.
+struct TControlRow {
+    TChildControl* (*Create)(TAppForm& Form, const TControlRow& Row);
     const wchar_t* Name;
     TControlBounds Bounds;
     TAnchors Anchors;
     const wchar_t* Caption;
     int TabOrder; // -1: not focusable
-};
-const TControlDesc AppFormControls[] = {
-    {TKind::Label, L"Label1", {135, 14, 48, 13}, akTop | akRight, L"热键：F8", -1},
-    {TKind::Button, L"btnHelp", {8, 8, 75, 25}, akLeft | akTop, L"帮助(&H)", 0},
-    {TKind::ListBox, L"lbxProces", {8, 39, 340, 256}, akLeft | akTop | akRight | akBottom, L"", 1},
-    {TKind::Button, L"btnTopmost", {273, 8, 75, 25}, akTop | akRight, L"置顶(&T)", 2},
-    {TKind::Button, L"btnRefresh", {192, 8, 75, 25}, akTop | akRight, L"刷新(&R)", 3},
+    THandler OnClick;
 };
 
-struct TMenuDesc {
-    const wchar_t* Name;
-    const wchar_t* Caption;
-};
-const TMenuDesc TrayMenuItems[] = {
-    {L"miWinProcs", L"置顶切换(&W)"},  {L"miRefreshWins", L"刷新窗口(&R)"}, {L"N2", L"-"},
-    {L"miShowWin", L"打开主界面(&M)"}, {L"miAbout", L"关于软件(&A)"},       {L"N1", L"-"},
-    {L"miExit", L"退出(&X)"},
-};
-const TMenuDesc ListMenuItems[] = {
-    {L"miTopMostProc", L"置顶(&T)"},
-    {L"miSwitchToThisWindow", L"前置(&S)"},
-    {L"N4", L"-"},
-    {L"miCloseProc", L"关闭(&C)"},
-    {L"N3", L"-"},
-    {L"miRefreshProcs", L"刷新(&R)"},
-};
-
-template <class T> T* Find(const TComponent& Owner, const wchar_t* Name) {
-    return CheckedCast<T>(Owner.FindComponent(Name));
+template <class T, T* TAppForm::*Field> TChildControl* Create(TAppForm& Form, const TControlRow& Row) {
+    auto* control = new T(&Form, &Form, Row.Bounds, Row.Anchors);
+    Form.*Field = control;
+    if constexpr (requires { control->OnClick; })
+        if (Row.OnClick)
+            control->OnClick = [&Form, Handler = Row.OnClick](TObject* Sender) { (Form.*Handler)(Sender); };
+    return control;
 }
+
+// The field and its name, written once.
+#define KESTROW_FIELD(Type, Field) Create<Type, &TAppForm::Field>, L## #Field
+
+const TControlRow AppFormControls[] = {
+    {KESTROW_FIELD(TLabel, Label1), {135, 14, 48, 13}, akTop | akRight, L"热键：F8", -1, nullptr},
+    {KESTROW_FIELD(TButton, btnHelp),
+     {8, 8, 75, 25},
+     akLeft | akTop,
+     L"帮助(&H)",
+     0,
+     &TAppForm::btnHelpClick},
+    {KESTROW_FIELD(TListBox, lbxProces),
+     {8, 39, 340, 256},
+     akLeft | akTop | akRight | akBottom,
+     L"",
+     1,
+     &TAppForm::lbxProcesClick},
+    {KESTROW_FIELD(TButton, btnTopmost),
+     {273, 8, 75, 25},
+     akTop | akRight,
+     L"置顶(&T)",
+     2,
+     &TAppForm::btnTopmostClick},
+    {KESTROW_FIELD(TButton, btnRefresh),
+     {192, 8, 75, 25},
+     akTop | akRight,
+     L"刷新(&R)",
+     3,
+     &TAppForm::btnRefreshClick},
+};
+
+struct TMenuRow {
+    TMenuItem* TAppForm::*Field;
+    const wchar_t* Name;
+    const wchar_t* Caption; // "-": a separator
+    THandler OnClick;
+};
+#define KESTROW_ITEM(Field) &TAppForm::Field, L## #Field
+
+const TMenuRow TrayMenuItems[] = {
+    {KESTROW_ITEM(miWinProcs), L"置顶切换(&W)", nullptr},
+    {KESTROW_ITEM(miRefreshWins), L"刷新窗口(&R)", &TAppForm::btnRefreshClick},
+    {KESTROW_ITEM(N2), L"-", nullptr},
+    {KESTROW_ITEM(miShowWin), L"打开主界面(&M)", &TAppForm::miShowWinClick},
+    {KESTROW_ITEM(miAbout), L"关于软件(&A)", &TAppForm::btnHelpClick},
+    {KESTROW_ITEM(N1), L"-", nullptr},
+    {KESTROW_ITEM(miExit), L"退出(&X)", &TAppForm::miExitClick},
+};
+const TMenuRow ListMenuItems[] = {
+    {KESTROW_ITEM(miTopMostProc), L"置顶(&T)", &TAppForm::btnTopmostClick},
+    {KESTROW_ITEM(miSwitchToThisWindow), L"前置(&S)", &TAppForm::miSwitchToThisWindowClick},
+    {KESTROW_ITEM(N4), L"-", nullptr},
+    {KESTROW_ITEM(miCloseProc), L"关闭(&C)", &TAppForm::miCloseProcClick},
+    {KESTROW_ITEM(N3), L"-", nullptr},
+    {KESTROW_ITEM(miRefreshProcs), L"刷新(&R)", &TAppForm::btnRefreshClick},
+};
+#undef KESTROW_FIELD
+#undef KESTROW_ITEM
 } // namespace
 
 TAppForm::TAppForm(TComponent* AOwner) : TForm(AOwner) {
@@ -58,64 +100,36 @@ void TAppForm::LoadLayout() {
     Name = L"AppForm";
     SetCaption(L"Tavrik窗口置顶");
     SetDesignClientSize(356, 303);
-    for (const TControlDesc& d : AppFormControls) {
-        TWinControl* control = nullptr;
-        switch (d.Kind) {
-        case TKind::Label:
-            control = new TLabel(this, this, d.Bounds, d.Anchors);
-            break;
-        case TKind::Button:
-            control = new TButton(this, this, d.Bounds, d.Anchors);
-            break;
-        case TKind::ListBox:
-            control = new TListBox(this, this, d.Bounds, d.Anchors);
-            break;
-        }
-        control->Name = d.Name;
-        control->SetCaption(d.Caption);
-        control->TabOrder = d.TabOrder;
+    for (const TControlRow& row : AppFormControls) {
+        TChildControl* control = row.Create(*this, row);
+        control->Name = row.Name;
+        control->SetCaption(row.Caption);
+        control->TabOrder = row.TabOrder;
     }
-    auto addMenu = [this](const wchar_t* menuName, const auto& items) {
-        auto* menu = new TPopupMenu(this);
-        menu->Name = menuName;
-        for (const TMenuDesc& d : items) {
-            auto* item = new TMenuItem(this);
-            item->Name = d.Name;
-            item->Caption = d.Caption;
-            menu->Items()->Add(item);
+    auto addMenu = [this](TPopupMenu*& Menu, const wchar_t* MenuName, const auto& Rows) {
+        Menu = new TPopupMenu(this);
+        Menu->Name = MenuName;
+        for (const TMenuRow& row : Rows) {
+            TMenuItem* item = Menu->Items()->Add(std::make_unique<TMenuItem>());
+            this->*row.Field = item;
+            item->Name = row.Name;
+            item->Caption = row.Caption;
+            if (row.OnClick)
+                item->OnClick = [this, Handler = row.OnClick](TObject* Sender) { (this->*Handler)(Sender); };
         }
     };
-    addMenu(L"pmeuTray", TrayMenuItems);
-    addMenu(L"pmeuItems", ListMenuItems);
+    addMenu(pmeuTray, L"pmeuTray", TrayMenuItems);
+    addMenu(pmeuItems, L"pmeuItems", ListMenuItems);
     trayIcon = new TTrayIcon(this);
     trayIcon->Name = L"trayIcon";
     trayIcon->Hint = L"Tavrik窗口置顶";
-
-    pmeuTray = Find<TPopupMenu>(*this, L"pmeuTray");
-    miShowWin = Find<TMenuItem>(*this, L"miShowWin");
-    miAbout = Find<TMenuItem>(*this, L"miAbout");
-    N1 = Find<TMenuItem>(*this, L"N1");
-    miExit = Find<TMenuItem>(*this, L"miExit");
-    pmeuItems = Find<TPopupMenu>(*this, L"pmeuItems");
-    miTopMostProc = Find<TMenuItem>(*this, L"miTopMostProc");
-    miCloseProc = Find<TMenuItem>(*this, L"miCloseProc");
-    N3 = Find<TMenuItem>(*this, L"N3");
-    miRefreshProcs = Find<TMenuItem>(*this, L"miRefreshProcs");
-    btnHelp = Find<TButton>(*this, L"btnHelp");
-    lbxProces = Find<TListBox>(*this, L"lbxProces");
-    btnTopmost = Find<TButton>(*this, L"btnTopmost");
-    btnRefresh = Find<TButton>(*this, L"btnRefresh");
-    miWinProcs = Find<TMenuItem>(*this, L"miWinProcs");
-    N2 = Find<TMenuItem>(*this, L"N2");
-    miRefreshWins = Find<TMenuItem>(*this, L"miRefreshWins");
-    miSwitchToThisWindow = Find<TMenuItem>(*this, L"miSwitchToThisWindow");
-    N4 = Find<TMenuItem>(*this, L"N4");
-    Label1 = Find<TLabel>(*this, L"Label1");
+    if (Application)
+        trayIcon->Icon = Application->SmallIcon() ? Application->SmallIcon() : Application->Icon();
 }
 
 void TAppForm::BindEvents() {
-    auto bind = [this](void (TAppForm::*handler)(TObject*)) {
-        return [this, handler](TObject* Sender) { (this->*handler)(Sender); };
+    auto bind = [this](THandler Handler) {
+        return [this, Handler](TObject* Sender) { (this->*Handler)(Sender); };
     };
     OnCreate = bind(&TAppForm::FormCreate);
     OnShow = bind(&TAppForm::FormShow);
@@ -123,20 +137,12 @@ void TAppForm::BindEvents() {
     OnResize = bind(&TAppForm::FormResize);
     SetMessageHandler(WM_HOTKEY, [this](TMessage& Message) { WMHotKey(Message); });
     SetMessageHandler(CM_PENDINGREFRESH, [this](TMessage&) { RunPendingRefresh(); });
-    pmeuTray->OnClose = pmeuItems->OnClose = [this](TObject*) { PostPendingRefresh(); };
-    btnHelp->OnClick = miAbout->OnClick = bind(&TAppForm::btnHelpClick);
-    btnRefresh->OnClick = miRefreshWins->OnClick = miRefreshProcs->OnClick = bind(&TAppForm::btnRefreshClick);
-    btnTopmost->OnClick = miTopMostProc->OnClick = bind(&TAppForm::btnTopmostClick);
-    lbxProces->OnClick = bind(&TAppForm::lbxProcesClick);
     lbxProces->OnDrawItem = [this](TWinControl* Control, int Index, RECT Rect, TOwnerDrawState State) {
         lbxProcesDrawItem(Control, Index, Rect, State);
     };
     lbxProces->PopupMenu = pmeuItems;
     pmeuItems->OnPopup = bind(&TAppForm::pmeuItemsPopup);
-    miSwitchToThisWindow->OnClick = bind(&TAppForm::miSwitchToThisWindowClick);
-    miCloseProc->OnClick = bind(&TAppForm::miCloseProcClick);
-    miShowWin->OnClick = bind(&TAppForm::miShowWinClick);
-    miExit->OnClick = bind(&TAppForm::miExitClick);
+    pmeuTray->OnClose = pmeuItems->OnClose = [this](TObject*) { PostPendingRefresh(); };
     trayIcon->PopupMenu = pmeuTray;
     trayIcon->OnDblClick = bind(&TAppForm::trayIconDblClick);
 }

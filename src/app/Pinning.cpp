@@ -15,7 +15,7 @@ std::optional<TWindowHandle> SelectedWindow(const TListBox& List) {
     int index = List.ItemIndex();
     if (index < 0)
         return std::nullopt;
-    TListBoxItem* item = CheckedCast<TListBoxItem>(List.Object(index));
+    auto* item = CheckedCast<TListBoxItem>(List.Object(index));
     // A line without its entry is the same programming error as a line with a foreign one.
     if (!item)
         throw EInvalidCast();
@@ -55,7 +55,7 @@ bool TAppForm::ToggleTopmost(TWindowHandle Window) {
 }
 
 void TAppForm::WinProcItemClick(TObject* Sender) {
-    TMenuItem* item = CheckedCast<TMenuItem>(Sender);
+    auto* item = CheckedCast<TMenuItem>(Sender);
     if (!item)
         throw EInvalidCast();
     // The refresh stores the 32-bit handle in the tag; only its lower half is the handle.

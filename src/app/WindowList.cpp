@@ -120,7 +120,7 @@ void TAppForm::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {
     const TWindowHandle handle = entry->WindowHandle();
     lbxProces->AddObject(Title, std::move(entry));
 
-    auto item = std::make_unique<TMenuItem>(miWinProcs);
+    auto item = std::make_unique<TMenuItem>();
     item->Caption = Title;
     item->Tag = intptr_t(int32_t(handle));
     TBitmap& picture = item->Bitmap();
@@ -137,7 +137,7 @@ void TAppForm::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {
         memo.Remember({Icon, miWinProcs->Count(), item->Tag});
     }
     item->OnClick = [this](TObject* Sender) { WinProcItemClick(Sender); };
-    miWinProcs->Add(item.release());
+    miWinProcs->Add(std::move(item));
 }
 
 TMenuItem* TAppForm::DrawnBefore(const TPictureMemo::TEntry* Entry) const {

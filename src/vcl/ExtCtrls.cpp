@@ -1,7 +1,6 @@
 // The notification-area (tray) icon.
 #include "ExtCtrls.h"
 #include "DynCalls.h"
-#include "Forms.h"
 
 namespace {
 const wchar_t TrayClassName[] = L"KestrowTrayWindow";
@@ -35,11 +34,7 @@ NOTIFYICONDATAW TTrayIcon::IconData() const {
     nid.uID = IconId;
     nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     nid.uCallbackMessage = CallbackMessage;
-    // The notification area shows small icons, and a small image is sharper than a large one shrunk.
-    HICON own = nullptr;
-    if (Application)
-        own = Application->SmallIcon() ? Application->SmallIcon() : Application->Icon();
-    nid.hIcon = Icon ? Icon : own;
+    nid.hIcon = Icon;
     lstrcpynW(nid.szTip, Hint.c_str(), int(std::size(nid.szTip)));
     return nid;
 }

@@ -1,7 +1,8 @@
 // The notification-area (tray) icon.
 #pragma once
-#include "Controls.h"
+#include "Component.h"
 #include "Menus.h"
+#include "WndProc.h"
 #include <shellapi.h>
 
 class TTrayIcon : public TComponent, public TWindowTarget {
@@ -13,7 +14,8 @@ class TTrayIcon : public TComponent, public TWindowTarget {
     String Hint;
     TPopupMenu* PopupMenu = nullptr;
     TNotifyEvent OnDblClick;
-    // No icon of its own (0) shows the application's icon.
+    // Borrowed: the owner keeps it alive while the icon shows. The notification area shows small icons, and a
+    // small image is sharper than a large one shrunk.
     HICON Icon = nullptr;
 
     bool Visible() const { return FVisible; }

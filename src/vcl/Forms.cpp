@@ -1,7 +1,6 @@
 // The form window and the application object's message loop and error box.
 #include "Forms.h"
 #include "DynCalls.h"
-#include "ErrorText.h"
 #include <algorithm>
 #include <commctrl.h>
 
@@ -30,22 +29,15 @@ RECT OuterRectForClient(int Width, int Height, HWND Wnd) {
 }
 } // namespace
 
-TForm::TForm(TComponent* AOwner) : TComponent(AOwner) {}
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {}
 
 TForm::~TForm() {
     if (FHandle) {
         ::DestroyWindow(FHandle);
-        for (TWinControl* c : FControls)
-            c->FHandle = nullptr;
+        // The children's windows went with it.
+        for (TChildControl* c : FControls)
+            c->HandleDestroyed();
     }
-}
-
-String TForm::Caption() const {
-    return WindowCaption(FHandle, FCaption);
-}
-
-void TForm::SetCaption(const String& Value) {
-    SetWindowCaption(FHandle, FCaption, Value);
 }
 
 void TForm::SetDesignClientSize(int Width, int Height) {
@@ -91,7 +83,7 @@ void TForm::CreateWindowAndControls() {
         ::SetWindowPos(FHandle, nullptr, 0, 0, r.right - r.left + dw, r.bottom - r.top + dh,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    for (TWinControl* c : FControls)
+    for (TChildControl* c : FControls)
         c->CreateHandle(FFont.get());
     OrderTabStops();
     // A per-monitor aware window lives at its monitor's resolution, which may differ from the primary
@@ -105,15 +97,15 @@ void TForm::CreateWindowAndControls() {
 
 void TForm::OrderTabStops() {
     // The dialog manager tabs in z-order: put the focusable controls in tab order, the rest after them.
-    std::vector<TWinControl*> order(FControls);
-    std::stable_sort(order.begin(), order.end(), [](TWinControl* a, TWinControl* b) {
+    std::vector<TChildControl*> order(FControls);
+    std::stable_sort(order.begin(), order.end(), [](TChildControl* a, TChildControl* b) {
         int ka = a->TabStop ? a->TabOrder : INT_MAX, kb = b->TabStop ? b->TabOrder : INT_MAX;
         return ka < kb;
     });
     HWND after = HWND_TOP;
-    for (TWinControl* c : order) {
-        ::SetWindowPos(c->FHandle, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        after = c->FHandle;
+    for (TChildControl* c : order) {
+        ::SetWindowPos(c->Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        after = c->Handle();
     }
 }
 
@@ -133,7 +125,7 @@ void TForm::ChangeScale(int NewPixelsPerInch, const RECT* Suggested) {
     // The controls take the new font before the old one goes.
     TUniqueFont oldFont(FFont.release());
     CreateFont();
-    for (TWinControl* c : FControls)
+    for (TChildControl* c : FControls)
         c->ChangeScale(old, NewPixelsPerInch, FFont.get());
     if (Suggested) {
         ::SetWindowPos(FHandle, nullptr, Suggested->left, Suggested->top, Suggested->right - Suggested->left,
@@ -196,66 +188,52 @@ void TForm::ApplyAnchors() {
     RECT client;
     ::GetClientRect(FHandle, &client);
     HDWP defer = ::BeginDeferWindowPos(int(FControls.size()));
-    for (TWinControl* c : FControls)
+    for (TChildControl* c : FControls)
         if (defer)
             c->AnchorTo(client.right, client.bottom, defer);
     if (defer)
         ::EndDeferWindowPos(defer);
 }
 
-TWinControl* TForm::ControlOf(HWND Child) const {
-    if (!Child || ::GetParent(Child) != FHandle)
+TChildControl* TForm::NotifyingControl(UINT Msg, WPARAM WParam, LPARAM LParam) const {
+    HWND child = nullptr;
+    switch (Msg) {
+    case WM_COMMAND:
+        child = reinterpret_cast<HWND>(LParam);
+        break;
+    case WM_DRAWITEM:
+        child = reinterpret_cast<DRAWITEMSTRUCT*>(LParam)->hwndItem;
+        break;
+    case WM_MEASUREITEM:
+        child = ::GetDlgItem(FHandle, int(reinterpret_cast<MEASUREITEMSTRUCT*>(LParam)->CtlID));
+        break;
+    case WM_DELETEITEM:
+        child = reinterpret_cast<DELETEITEMSTRUCT*>(LParam)->hwndItem;
+        break;
+    case WM_CONTEXTMENU:
+        child = reinterpret_cast<HWND>(WParam);
+        break;
+    default:
         return nullptr;
-    auto* control = reinterpret_cast<TWinControl*>(::GetWindowLongPtrW(Child, GWLP_USERDATA));
+    }
+    if (!child || ::GetParent(child) != FHandle)
+        return nullptr;
+    // Only a window of one of this form's controls is taken at its GWLP_USERDATA's word.
+    auto* control = reinterpret_cast<TChildControl*>(::GetWindowLongPtrW(child, GWLP_USERDATA));
     return std::find(FControls.begin(), FControls.end(), control) != FControls.end() ? control : nullptr;
 }
 
-void TForm::SetMessageHandler(UINT Msg, TMessageHandler Handler) {
-    for (auto& [msg, handler] : FMessageHandlers)
-        if (msg == Msg) {
-            handler = std::move(Handler);
-            return;
-        }
-    FMessageHandlers.emplace_back(Msg, std::move(Handler));
-}
-
 LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    for (const auto& [msg, handler] : FMessageHandlers)
-        if (msg == Msg) {
-            // A copy runs: the handler may set handlers itself, which can move the list's entries.
-            const TMessageHandler run = handler;
-            TMessage message{Msg, WParam, LParam, 0};
-            run(message);
-            return message.Result;
-        }
-    LRESULT result = 0;
+    if (TMessage message{Msg, WParam, LParam, 0}; FMessageMap.Dispatch(message))
+        return message.Result;
+    if (TChildControl* c = NotifyingControl(Msg, WParam, LParam)) {
+        LRESULT result = 0;
+        if (c->Reflect(Msg, WParam, LParam, result))
+            return result;
+    }
     switch (Msg) {
     case WM_COMMAND:
-        if (TWinControl* c = ControlOf(reinterpret_cast<HWND>(LParam));
-            c && c->Reflect(Msg, WParam, LParam, result))
-            return result;
         return 0; // IDOK/IDCANCEL from the dialog manager have no meaning here
-    case WM_DRAWITEM:
-        if (TWinControl* c = ControlOf(reinterpret_cast<DRAWITEMSTRUCT*>(LParam)->hwndItem);
-            c && c->Reflect(Msg, WParam, LParam, result))
-            return TRUE;
-        break;
-    case WM_MEASUREITEM:
-        if (TWinControl* c =
-                ControlOf(::GetDlgItem(Wnd, int(reinterpret_cast<MEASUREITEMSTRUCT*>(LParam)->CtlID)));
-            c && c->Reflect(Msg, WParam, LParam, result))
-            return TRUE;
-        break;
-    case WM_DELETEITEM:
-        if (TWinControl* c = ControlOf(reinterpret_cast<DELETEITEMSTRUCT*>(LParam)->hwndItem);
-            c && c->Reflect(Msg, WParam, LParam, result))
-            return TRUE;
-        break;
-    case WM_CONTEXTMENU:
-        if (TWinControl* c = ControlOf(reinterpret_cast<HWND>(WParam));
-            c && c->Reflect(Msg, WParam, LParam, result))
-            return result;
-        break;
     case WM_SHOWWINDOW:
         // Sent before the window appears on screen, so the show handler runs while the window is still
         // hidden.
@@ -293,12 +271,17 @@ LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
 
 TApplication::TApplication() : TComponent(nullptr) {
     Application = this;
+    SetExceptionHook([]() noexcept {
+        if (Application)
+            Application->HandleException();
+    });
 }
 
 TApplication::~TApplication() {
     // Forms and their components go first, while Application still answers their questions.
     while (ComponentCount() > 0)
         delete Components(ComponentCount() - 1);
+    SetExceptionHook(nullptr);
     Application = nullptr;
 }
 
@@ -351,31 +334,5 @@ void TApplication::HandleException() noexcept {
 }
 
 void TApplication::ShowException(const String& Message) noexcept {
-    // Boxes never stack: a report that comes while a box is open (from a handler its loop ran) waits for it
-    // to close. A report the same as one open or waiting adds nothing, which also keeps a paint handler that
-    // fails on every paint from queueing boxes without end.
-    try {
-        if (Message == FShownError ||
-            std::find(FPendingErrors.begin(), FPendingErrors.end(), Message) != FPendingErrors.end())
-            return;
-        FPendingErrors.push_back(Message);
-    } catch (...) {
-        return;
-    }
-    if (FShowingError)
-        return;
-    FShowingError = true;
-    while (!FPendingErrors.empty()) {
-        try {
-            FShownError = std::move(FPendingErrors.front());
-            FPendingErrors.erase(FPendingErrors.begin());
-            String text = ErrorBoxText(FShownError);
-            HWND owner = FMainForm ? FMainForm->Handle() : nullptr;
-            // The box's loop runs any handler of ours until it is dismissed.
-            ::MessageBoxW(owner, text.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
-        } catch (...) {
-        }
-    }
-    FShownError.clear();
-    FShowingError = false;
+    FErrorBox.Show(Message, FMainForm ? FMainForm->Handle() : nullptr, Title);
 }

@@ -1,33 +1,33 @@
-// Forms and the application object: the main window's life, the message loop and the error box.
+// Forms and the application object: the main window's life, its message map, the message loop and the
+// application's error box.
 #pragma once
 #include "Controls.h"
-#include <memory>
-#include <utility>
+#include "ErrorBox.h"
+#include "Handlers.h"
+#include "Handles.h"
+#include "WndProc.h"
+#include <functional>
 #include <vector>
 
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
-using TMessageHandler = std::function<void(TMessage& Message)>;
 
 // A top-level window laid out from 96-DPI design values, scaled to the screen's resolution.
-class TForm : public TComponent, public TWindowTarget {
+class TForm : public TWinControl, public TControlParent, public TWindowTarget {
   public:
     explicit TForm(TComponent* AOwner);
     ~TForm() override;
     const wchar_t* ClassName() const override { return L"TForm"; }
 
-    HWND Handle() const { return FHandle; }
-    String Caption() const;
-    void SetCaption(const String& Value);
     // Client size in design pixels; call before the window is created.
     void SetDesignClientSize(int Width, int Height);
-    int DesignClientWidth() const { return FDesignClientWidth; }
-    int DesignClientHeight() const { return FDesignClientHeight; }
+    int DesignClientWidth() const override { return FDesignClientWidth; }
+    int DesignClientHeight() const override { return FDesignClientHeight; }
     int ClientWidth() const;
     int ClientHeight() const;
     // Scales a 96-DPI design value to the window's resolution.
-    int Scale(int DesignValue) const { return MulDiv(DesignValue, FPixelsPerInch, 96); }
+    int Scale(int DesignValue) const override { return MulDiv(DesignValue, FPixelsPerInch, 96); }
     int PixelsPerInch() const { return FPixelsPerInch; }
     HFONT Font() const { return FFont.get(); }
 
@@ -40,7 +40,7 @@ class TForm : public TComponent, public TWindowTarget {
 
     // Routes one window message to a handler of the form (the message map of a form class).
     // A later handler for the same message replaces the earlier one.
-    void SetMessageHandler(UINT Msg, TMessageHandler Handler);
+    void SetMessageHandler(UINT Msg, TMessageHandler Handler) { FMessageMap.Set(Msg, std::move(Handler)); }
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
@@ -49,8 +49,9 @@ class TForm : public TComponent, public TWindowTarget {
 
     // Creates the window and its controls (hidden), then runs OnCreate.
     void CreateWindowAndControls();
-    void AddControl(TWinControl* Control) { FControls.push_back(Control); }
-    int NextControlId() { return FNextControlId++; }
+    HWND ParentHandle() const override { return FHandle; }
+    void AddControl(TChildControl* Control) override { FControls.push_back(Control); }
+    int NextControlId() override { return FNextControlId++; }
 
   protected:
     LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
@@ -63,19 +64,17 @@ class TForm : public TComponent, public TWindowTarget {
     void PlaceAtDesktopCentre();
     void ApplyAnchors();
     void OrderTabStops();
-    TWinControl* ControlOf(HWND Child) const;
+    // The child control a notification is about, if it is one of this form's.
+    TChildControl* NotifyingControl(UINT Msg, WPARAM WParam, LPARAM LParam) const;
 
-    HWND FHandle = nullptr;
-    String FCaption;
     int FDesignClientWidth = 0;
     int FDesignClientHeight = 0;
     int FPixelsPerInch = 96;
     bool FShownBefore = false;
     bool FCreated = false;
     TUniqueFont FFont;
-    std::vector<TWinControl*> FControls;
-    // A form routes a handful of messages: a short list searched in order beats a tree, in code and in time.
-    std::vector<std::pair<UINT, TMessageHandler>> FMessageHandlers;
+    std::vector<TChildControl*> FControls;
+    TMessageMap FMessageMap;
     int FNextControlId = 100;
 };
 
@@ -107,6 +106,7 @@ class TApplication : public TComponent {
     bool Terminated() const { return FTerminated; }
     // Shows the error box for the exception being handled (call inside a catch block).
     void HandleException() noexcept;
+    // Shows the error box, or queues the report behind the box that is open.
     void ShowException(const String& Message) noexcept;
 
   private:
@@ -114,10 +114,7 @@ class TApplication : public TComponent {
     HICON FSmallIcon = nullptr;
     TForm* FMainForm = nullptr;
     bool FTerminated = false;
-    bool FShowingError = false;
-    // The report in the open box, and those waiting for it to close, oldest first.
-    String FShownError;
-    std::vector<String> FPendingErrors;
+    TErrorBox FErrorBox;
 };
 
 extern TApplication* Application;

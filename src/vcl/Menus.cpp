@@ -1,13 +1,7 @@
 // Popup menus and their items.
 #include "Menus.h"
+#include "Handlers.h"
 #include <algorithm>
-
-TMenuItem::~TMenuItem() {
-    if (FParent)
-        FParent->Remove(this);
-    for (TMenuItem* item : FItems)
-        item->FParent = nullptr;
-}
 
 TBitmap& TMenuItem::Bitmap() {
     if (!FBitmap)
@@ -15,21 +9,29 @@ TBitmap& TMenuItem::Bitmap() {
     return *FBitmap;
 }
 
-void TMenuItem::Add(TMenuItem* Item) {
-    if (Item->FParent)
-        Item->FParent->Remove(Item);
+TMenuItem* TMenuItem::Add(std::unique_ptr<TMenuItem> Item) {
     Item->FParent = this;
-    FItems.push_back(Item);
+    FItems.push_back(std::move(Item));
+    return FItems.back().get();
 }
 
-void TMenuItem::Remove(TMenuItem* Item) {
-    FItems.erase(std::remove(FItems.begin(), FItems.end(), Item), FItems.end());
-    Item->FParent = nullptr;
+std::unique_ptr<TMenuItem> TMenuItem::Remove(TMenuItem* Item) {
+    auto found =
+        std::find_if(FItems.begin(), FItems.end(), [Item](const auto& Own) { return Own.get() == Item; });
+    if (found == FItems.end())
+        return nullptr;
+    std::unique_ptr<TMenuItem> item = std::move(*found);
+    FItems.erase(found);
+    item->FParent = nullptr;
+    return item;
 }
 
 void TMenuItem::Clear() {
-    while (!FItems.empty())
-        delete FItems.back();
+    // One at a time, the last first, each gone from the list before it is destroyed.
+    while (!FItems.empty()) {
+        std::unique_ptr<TMenuItem> last = std::move(FItems.back());
+        FItems.pop_back();
+    }
 }
 
 void TMenuItem::Click() {
@@ -37,7 +39,7 @@ void TMenuItem::Click() {
         OnClick(this);
 }
 
-TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner), FItems(new TMenuItem(this)) {}
+TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner), FItems(std::make_unique<TMenuItem>()) {}
 
 namespace {
 // Native menu ids stay below 0x10000: WM_COMMAND carries only their low word.

@@ -1,14 +1,16 @@
 // Popup menus and their items. The native menu is built afresh each time the menu opens, so items can be
-// added and removed freely between showings.
+// added and removed freely between showings. An item belongs to the item it was added to, and to nothing
+// else.
 #pragma once
-#include "Controls.h"
+#include "Component.h"
 #include "Graphics.h"
+#include <functional>
 #include <memory>
+#include <vector>
 
 class TMenuItem : public TComponent {
   public:
-    explicit TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
-    ~TMenuItem() override;
+    TMenuItem() : TComponent(nullptr) {}
     const wchar_t* ClassName() const override { return L"TMenuItem"; }
 
     String Caption; // "&" marks the mnemonic; "-" makes a separator
@@ -20,10 +22,12 @@ class TMenuItem : public TComponent {
     bool HasBitmap() const { return bool(FBitmap); }
 
     int Count() const { return int(FItems.size()); }
-    TMenuItem* Items(int Index) const { return FItems[size_t(Index)]; }
+    TMenuItem* Items(int Index) const { return FItems[size_t(Index)].get(); }
     TMenuItem* Parent() const { return FParent; }
-    void Add(TMenuItem* Item);
-    void Remove(TMenuItem* Item);
+    // Appends the item, which from now on belongs to this one; returns it.
+    TMenuItem* Add(std::unique_ptr<TMenuItem> Item);
+    // Takes the item out and hands it back; null when it is not a subitem of this one.
+    std::unique_ptr<TMenuItem> Remove(TMenuItem* Item);
     // Destroys every subitem, the last first.
     void Clear();
     // Runs OnClick when the item is enabled, as choosing it would.
@@ -32,7 +36,7 @@ class TMenuItem : public TComponent {
   private:
     friend class TPopupMenu;
     std::unique_ptr<TBitmap> FBitmap;
-    std::vector<TMenuItem*> FItems;
+    std::vector<std::unique_ptr<TMenuItem>> FItems;
     TMenuItem* FParent = nullptr;
     // The item's id in the native menu of the latest showing; 0 for an item made since.
     UINT FCommand = 0;
@@ -43,7 +47,7 @@ class TPopupMenu : public TComponent {
     explicit TPopupMenu(TComponent* AOwner);
     const wchar_t* ClassName() const override { return L"TPopupMenu"; }
 
-    TMenuItem* Items() const { return FItems; }
+    TMenuItem* Items() const { return FItems.get(); }
     TNotifyEvent OnPopup;
     // Runs when the menu has gone and its chosen item's click is over, whether or not that click failed.
     TNotifyEvent OnClose;
@@ -58,7 +62,7 @@ class TPopupMenu : public TComponent {
     static void BuildMenu(HMENU Menu, TMenuItem& Parent, UINT& LastCommand);
     static TMenuItem* FindCommand(const TMenuItem& Parent, UINT Command);
 
-    TMenuItem* FItems;
+    std::unique_ptr<TMenuItem> FItems;
     // The last id given to an item; ids of one showing never repeat those of the showings just before.
     UINT FLastCommand = 0;
     bool FTracking = false;

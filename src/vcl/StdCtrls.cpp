@@ -1,14 +1,13 @@
 // Labels, push buttons and the owner-drawn list box.
 #include "StdCtrls.h"
-#include "Forms.h"
 #include <algorithm>
 
 void TLabel::CreateHandle(HFONT Font) {
-    CreateControl(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, FParent->NextControlId(), Font);
+    CreateControl(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, Font);
 }
 
 void TButton::CreateHandle(HFONT Font) {
-    CreateControl(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, FParent->NextControlId(), Font);
+    CreateControl(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, Font);
 }
 
 void TButton::Click() {
@@ -22,7 +21,7 @@ bool TButton::Reflect(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result) {
         Result = 0;
         return true;
     }
-    return TWinControl::Reflect(Msg, WParam, LParam, Result);
+    return TChildControl::Reflect(Msg, WParam, LParam, Result);
 }
 
 void TListBox::CreateHandle(HFONT Font) {
@@ -31,12 +30,12 @@ void TListBox::CreateHandle(HFONT Font) {
     CreateControl(L"LISTBOX",
                   LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL |
                       WS_TABSTOP,
-                  WS_EX_CLIENTEDGE, FParent->NextControlId(), Font);
+                  WS_EX_CLIENTEDGE, Font);
 }
 
 void TListBox::ChangeScale(int OldPixelsPerInch, int NewPixelsPerInch, HFONT Font) {
     FFont = Font;
-    TWinControl::ChangeScale(OldPixelsPerInch, NewPixelsPerInch, Font);
+    TChildControl::ChangeScale(OldPixelsPerInch, NewPixelsPerInch, Font);
     SetItemHeight(MulDiv(FItemHeight, NewPixelsPerInch, OldPixelsPerInch));
 }
 
@@ -159,5 +158,5 @@ bool TListBox::Reflect(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result) 
         Result = TRUE;
         return true;
     }
-    return TWinControl::Reflect(Msg, WParam, LParam, Result);
+    return TChildControl::Reflect(Msg, WParam, LParam, Result);
 }

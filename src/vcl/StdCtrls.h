@@ -5,19 +5,18 @@
 #include <memory>
 #include <vector>
 
-class TLabel : public TWinControl {
+class TLabel : public TChildControl {
   public:
-    using TWinControl::TWinControl;
+    using TChildControl::TChildControl;
     const wchar_t* ClassName() const override { return L"TLabel"; }
 
-  protected:
     void CreateHandle(HFONT Font) override;
 };
 
-class TButton : public TWinControl {
+class TButton : public TChildControl {
   public:
-    TButton(TComponent* AOwner, TForm* AParent, TControlBounds Bounds, TAnchors Anchors)
-        : TWinControl(AOwner, AParent, Bounds, Anchors) {
+    TButton(TComponent* AOwner, TControlParent* AParent, TControlBounds Bounds, TAnchors Anchors)
+        : TChildControl(AOwner, AParent, Bounds, Anchors) {
         TabStop = true;
     }
     const wchar_t* ClassName() const override { return L"TButton"; }
@@ -26,7 +25,6 @@ class TButton : public TWinControl {
     TNotifyEvent OnClick;
     bool Reflect(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result) override;
 
-  protected:
     void CreateHandle(HFONT Font) override;
 };
 
@@ -42,10 +40,10 @@ using TDrawItemEvent = std::function<void(TWinControl* Control, int Index, RECT 
 // An owner-drawn list box with variable line heights. Each line keeps its text in the control (so typing
 // selects by prefix) and owns the object attached to it: the object is deleted when its line goes through
 // Delete or Clear.
-class TListBox : public TWinControl {
+class TListBox : public TChildControl {
   public:
-    TListBox(TComponent* AOwner, TForm* AParent, TControlBounds Bounds, TAnchors Anchors)
-        : TWinControl(AOwner, AParent, Bounds, Anchors) {
+    TListBox(TComponent* AOwner, TControlParent* AParent, TControlBounds Bounds, TAnchors Anchors)
+        : TChildControl(AOwner, AParent, Bounds, Anchors) {
         TabStop = true;
     }
     const wchar_t* ClassName() const override { return L"TListBox"; }
@@ -74,7 +72,6 @@ class TListBox : public TWinControl {
     TDrawItemEvent OnDrawItem;
     bool Reflect(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result) override;
 
-  protected:
     void CreateHandle(HFONT Font) override;
     void ChangeScale(int OldPixelsPerInch, int NewPixelsPerInch, HFONT Font) override;
 

@@ -149,9 +149,8 @@ TEST_F(CommandsTest, CloseRemovesTheLineAtOnceWhetherOrNotTheWindowCloses) {
         SCOPED_TRACE(c.Closes);
         StartTargets({c.Spec, L"关闭 旁观"});
         HWND target = FTargets->Window(0);
-        auto* trayItem = new TMenuItem(AppForm);
+        TMenuItem* trayItem = AppForm->miWinProcs->Add(std::make_unique<TMenuItem>());
         trayItem->Tag = intptr_t(HandleFromWnd(target));
-        AppForm->miWinProcs->Add(trayItem);
         AppForm->ToggleTopmost(HandleFromWnd(target));
         AppForm->btnTopmost->SetCaption(Unpin);
         Select(0);

@@ -102,7 +102,7 @@ TEST_F(PinningTest, PinnedWindowThatClosedIsDroppedAtItsNextToggle) {
 }
 
 TEST_F(PinningTest, TraySubmenuItemTogglesTheWindowInItsTag) {
-    auto* item = new TMenuItem(AppForm);
+    auto item = std::make_unique<TMenuItem>();
     item->Tag = intptr_t(HandleFromWnd(A));
     item->OnClick = [](TObject* Sender) { AppForm->WinProcItemClick(Sender); };
     item->Click();

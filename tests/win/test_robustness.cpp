@@ -50,10 +50,9 @@ class Robustness : public AppFixture {
     static bool Pinned(HWND Wnd) { return IsTopmost(HandleFromWnd(Wnd)); }
     // A tray submenu entry for the window, made as the refresh makes them.
     static TMenuItem* TrayEntry(HWND Wnd) {
-        auto* item = new TMenuItem(AppForm->miWinProcs);
+        TMenuItem* item = AppForm->miWinProcs->Add(std::make_unique<TMenuItem>());
         item->Tag = intptr_t(int32_t(HandleFromWnd(Wnd)));
         item->OnClick = [](TObject* Sender) { AppForm->WinProcItemClick(Sender); };
-        AppForm->miWinProcs->Add(item);
         return item;
     }
     // The proof that the program still works: pin and unpin the window with the button, band and registry

@@ -1,0 +1,22 @@
+// The one window procedure of this program's window classes: it finds the object that owns the window and
+// hands it the message, behind the exception barrier.
+#pragma once
+#include <windows.h>
+
+// Objects that own a window of one of this program's classes. The trampoline finds them through
+// GWLP_USERDATA, captured on WM_NCCREATE and cleared on WM_NCDESTROY.
+class TWindowTarget {
+  public:
+    virtual ~TWindowTarget() = default;
+
+  protected:
+    friend LRESULT CALLBACK WindowTrampoline(HWND, UINT, WPARAM, LPARAM) noexcept;
+    // Called for every message but WM_NCCREATE/WM_NCDESTROY; may throw.
+    virtual LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) = 0;
+    // The window is gone: forget the handle.
+    virtual void WindowDestroyed() noexcept = 0;
+};
+
+LRESULT CALLBACK WindowTrampoline(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) noexcept;
+// Registers (once) a window class of this program that uses the trampoline.
+ATOM RegisterTrampolineClass(const wchar_t* ClassName, HBRUSH Background, HICON Icon, HICON SmallIcon);
