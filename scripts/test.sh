@@ -25,7 +25,8 @@ cmake --build "$BUILD/win" -j2
 cmake -S . -B "$BUILD/win-clang" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/clang-mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build "$BUILD/win-clang" -j2 --target Kestrow rtl_tests
-cmake -S . -B "$BUILD/native" -DCMAKE_BUILD_TYPE=Release -DKESTROW_WIN_BUILD_DIR="$BUILD/win"
+cmake -S . -B "$BUILD/native" -DCMAKE_BUILD_TYPE=Release -DKESTROW_WIN_BUILD_DIR="$BUILD/win" \
+    -DKESTROW_WIN_CLANG_BUILD_DIR="$BUILD/win-clang"
 cmake --build "$BUILD/native" -j2
 build_time=$(since "$start")
 

@@ -148,7 +148,7 @@ void Soak(int Windows, int Refreshes) {
     for (int i = 0; i < 50; ++i)
         cycle();
     const size_t before = PrivateBytes();
-    const int entriesBefore = TListBoxItem::LiveCount();
+    const int entriesBefore = AppForm->lbxProces->ObjectCount();
     auto start = TClock::now();
     for (int i = 0; i < Refreshes; ++i)
         cycle();
@@ -157,7 +157,7 @@ void Soak(int Windows, int Refreshes) {
     std::printf("soak: %d refreshes + paints of %d windows in %.1f s: private bytes %zu -> %zu (%+lld), "
                 "entries %d -> %d\n",
                 Refreshes, Windows, seconds, before, after, (long long)after - (long long)before,
-                entriesBefore, TListBoxItem::LiveCount());
+                entriesBefore, AppForm->lbxProces->ObjectCount());
 }
 } // namespace
 

@@ -90,7 +90,7 @@ void TAppForm::miSwitchToThisWindowClick(TObject*) {
     // A pinned window shows above the main window anyway; an unpinned one could end up beneath a maximised
     // main window, so that one is restored first.
     if (!IsTopmost(*window))
-        wm::Show(HandleFromWnd(Handle()), SW_RESTORE);
+        Restore();
     wm::ShowAndRaise(*window, SW_SHOWNORMAL);
     wm::SetForeground(*window);
     wm::SetActive(*window);

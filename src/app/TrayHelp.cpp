@@ -15,7 +15,7 @@ void TAppForm::miShowWinClick(TObject*) {
     // Showing runs the show handler, which refreshes the list and the tray submenu while the window is still
     // hidden.
     Show();
-    ::ShowWindow(Handle(), SW_RESTORE);
+    Restore();
     BringToFront();
     trayIcon->SetVisible(false);
 }

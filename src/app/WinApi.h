@@ -24,11 +24,16 @@ namespace wm {
 // size of such a window means waiting for its thread, which a hung program never lets happen.
 constexpr UINT AnswerWaitMs = 100;
 
+// True for a window of the calling thread: a message to it is a plain call, with nothing to wait for.
+inline bool OnThisThread(HWND Wnd) {
+    return ::GetWindowThreadProcessId(Wnd, nullptr) == ::GetCurrentThreadId();
+}
+
 // True when the window can be worked on directly: it belongs to this thread, or its thread answers in time.
 // A window the system already knows to be hung fails at once. Messages other threads send to this one run
 // handlers of ours during the wait.
 inline bool AnswersPromptly(HWND Wnd) {
-    if (::GetWindowThreadProcessId(Wnd, nullptr) == ::GetCurrentThreadId())
+    if (OnThisThread(Wnd))
         return true;
     DWORD_PTR ignored = 0;
     return ::SendMessageTimeoutW(Wnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, AnswerWaitMs, &ignored) != 0;
@@ -47,15 +52,6 @@ inline bool SetTopmostBand(TWindowHandle Window, bool Topmost) {
 }
 inline bool IsWindowAlive(TWindowHandle Window) {
     return ::IsWindow(WndFromHandle(Window)) != FALSE;
-}
-// Shown and restored; queued for a busy window, as above. Showing another thread's window waits for it, and
-// handlers of ours may run meanwhile.
-inline void Show(TWindowHandle Window, int Command) {
-    HWND wnd = WndFromHandle(Window);
-    if (AnswersPromptly(wnd))
-        ::ShowWindow(wnd, Command);
-    else
-        ::ShowWindowAsync(wnd, Command);
 }
 // Shown with the command, then raised to the top of its band. One probe decides both steps, so a busy window
 // costs one wait rather than two; BringWindowToTop is SetWindowPos(HWND_TOP) underneath, which such a window

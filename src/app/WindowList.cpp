@@ -173,7 +173,7 @@ HICON GetWindowIcon(HWND Window, TIconWaitBudget* Budget) {
     if (auto classIcon = reinterpret_cast<HICON>(::GetClassLongPtrW(Window, GCLP_HICON)))
         return classIcon;
     // A window of this thread answers inside the call: there is nothing to wait for and nothing to charge.
-    if (::GetWindowThreadProcessId(Window, nullptr) == ::GetCurrentThreadId())
+    if (wm::OnThisThread(Window))
         return reinterpret_cast<HICON>(::SendMessageW(Window, WM_GETICON, ICON_BIG, 0));
     // Any other window may be busy or hung. SMTO_ABORTIFHUNG returns at once for a window the system already
     // knows to be hung; the allowance bounds the rest, and once the refresh's time is spent nobody is asked.

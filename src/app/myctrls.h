@@ -5,8 +5,7 @@
 
 class TListBoxItem : public TObject {
   public:
-    TListBoxItem() { ++FLiveCount; }
-    ~TListBoxItem() override { --FLiveCount; }
+    TListBoxItem() = default;
     TListBoxItem(const TListBoxItem&) = delete;
     TListBoxItem& operator=(const TListBoxItem&) = delete;
     const wchar_t* ClassName() const override { return L"TListBoxItem"; }
@@ -17,12 +16,7 @@ class TListBoxItem : public TObject {
     HICON IconHandle() const { return FIconHandle; }
     void SetIconHandle(HICON Value) { FIconHandle = Value; }
 
-    // Entries alive in the process (main thread only). The lines own their entries and nothing else frees
-    // them, so this is how a leak or a double free of entries shows.
-    static int LiveCount() { return FLiveCount; }
-
   private:
     TWindowHandle FWindowHandle = 0;
     HICON FIconHandle = nullptr;
-    static inline int FLiveCount = 0;
 };

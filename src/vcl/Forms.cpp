@@ -176,6 +176,10 @@ void TForm::BringToFront() {
     ::SetForegroundWindow(FHandle);
 }
 
+void TForm::Restore() {
+    ::ShowWindow(FHandle, SW_RESTORE);
+}
+
 TWindowState TForm::WindowState() const {
     if (::IsIconic(FHandle))
         return wsMinimized;

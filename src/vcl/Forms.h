@@ -36,6 +36,8 @@ class TForm : public TWinControl, public TControlParent, public TWindowTarget {
     void Hide();
     void Close();
     void BringToFront();
+    // Back from minimised or maximised to its normal size.
+    void Restore();
     TWindowState WindowState() const;
 
     // Routes one window message to a handler of the form (the message map of a form class).

@@ -56,6 +56,8 @@ class TListBox : public TChildControl {
     // The line's object; null when the line has none, or when what the control holds for the line is not an
     // object of this list (anyone can send LB_SETITEMDATA).
     TObject* Object(int Index) const;
+    // The objects the list owns: one for each line added with one, until the line goes.
+    int ObjectCount() const { return int(FObjects.size()); }
     // Stops and resumes drawing while many lines change; every line is drawn again at the end.
     void BeginUpdate();
     void EndUpdate();

@@ -154,10 +154,10 @@ TEST_F(CommandsTest, CloseRemovesTheLineAtOnceWhetherOrNotTheWindowCloses) {
         AppForm->ToggleTopmost(HandleFromWnd(target));
         AppForm->btnTopmost->SetCaption(Unpin);
         Select(0);
-        int entries = TListBoxItem::LiveCount();
+        const int entries = AppForm->lbxProces->ObjectCount();
 
         AppForm->miCloseProc->Click();
-        EXPECT_EQ(TListBoxItem::LiveCount(), entries - 1);
+        EXPECT_EQ(AppForm->lbxProces->ObjectCount(), entries - 1);
         ASSERT_EQ(AppForm->lbxProces->Count(), 1);
         EXPECT_EQ(AppForm->lbxProces->Text(0), L"关闭 旁观");
         EXPECT_EQ(AppForm->lbxProces->ItemIndex(), -1);

@@ -320,9 +320,13 @@ TEST_F(Reentrancy, ForeignLineDataIsNeverTakenForAnEntry) {
         SCOPED_TRACE(c.Name);
         Click(AppForm->btnRefresh);
         ASSERT_GT(List().Count(), 0);
-        const int entries = TListBoxItem::LiveCount();
+        const int entries = List().ObjectCount();
+        TObject* const first = List().Object(0);
         c.Forge();
-        EXPECT_EQ(TListBoxItem::LiveCount(), entries) << "no entry is freed on the control's word";
+        EXPECT_EQ(List().ObjectCount(), entries) << "no entry is freed on the control's word";
+        if (!c.Replaced) {
+            EXPECT_EQ(List().Object(0), first);
+        }
         {
             TBoxWatcher boxes(Title);
             ::SendMessageW(list, LB_SETCURSEL, 0, 0);

@@ -306,7 +306,7 @@ TEST_F(Robustness, AThousandRefreshesAndTogglesKeepMemoryFlat) {
     // Warm up first, so that heaps and caches that grow once do not count.
     for (int i = 0; i < 20; ++i)
         refresh();
-    const int entries = TListBoxItem::LiveCount();
+    const int entries = AppForm->lbxProces->ObjectCount();
     ASSERT_GT(AppForm->lbxProces->Count(), 0);
     const size_t beforeRefresh = PrivateBytes();
     const auto refreshStart = TClock::now();
@@ -315,7 +315,8 @@ TEST_F(Robustness, AThousandRefreshesAndTogglesKeepMemoryFlat) {
     const long long refreshMs = ElapsedMs(refreshStart);
     const int lines = AppForm->lbxProces->Count();
     const size_t afterRefresh = PrivateBytes();
-    EXPECT_EQ(TListBoxItem::LiveCount(), entries);
+    EXPECT_EQ(AppForm->lbxProces->ObjectCount(), entries);
+    EXPECT_EQ(entries, lines);
 
     ListOnly(target.Handle());
     for (int i = 0; i < 20; ++i)

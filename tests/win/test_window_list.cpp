@@ -119,7 +119,6 @@ TEST_F(WindowList, EachRefreshRebuildsFromNothingAndTheLinesOwnTheirEntries) {
     std::wstring iconClass = RegisterTestClass(icon.get());
     TTestWindow a(iconClass, L"甲"), b(FPlainClass, L"乙"),
         c(FPlainClass, L"丙", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, icon.get());
-    const int entriesBefore = TListBoxItem::LiveCount();
     auto snapshot = [] {
         std::vector<std::tuple<String, TWindowHandle, HICON, String>> lines;
         for (int i = 0; i < List().Count(); ++i)
@@ -130,25 +129,34 @@ TEST_F(WindowList, EachRefreshRebuildsFromNothingAndTheLinesOwnTheirEntries) {
     Refresh();
     auto first = snapshot();
     ASSERT_GE(first.size(), 3u);
-    EXPECT_EQ(TListBoxItem::LiveCount() - entriesBefore, List().Count());
+    EXPECT_EQ(List().ObjectCount(), List().Count());
     Refresh();
     EXPECT_EQ(snapshot(), first);
-    EXPECT_EQ(TListBoxItem::LiveCount() - entriesBefore, List().Count());
+    EXPECT_EQ(List().ObjectCount(), List().Count());
     ExpectItemsMatchLines();
 
     // Deleting a line frees its entry but leaves the submenu alone; the icon stays the class's.
     List().Delete(LinesOf(b.Handle())[0]);
-    EXPECT_EQ(TListBoxItem::LiveCount() - entriesBefore, List().Count());
+    EXPECT_EQ(List().ObjectCount(), List().Count());
     EXPECT_EQ(AppForm->miWinProcs->Count(), List().Count() + 1);
     ICONINFO info{};
     ASSERT_TRUE(::GetIconInfo(icon.get(), &info));
     ::DeleteObject(info.hbmColor);
     ::DeleteObject(info.hbmMask);
 
+    // The entries go with the list: one of a kind that counts its own lives stands for them.
+    struct TCountedEntry : TListBoxItem {
+        explicit TCountedEntry(int& Alive) : FAlive(Alive) { ++FAlive; }
+        ~TCountedEntry() override { --FAlive; }
+        int& FAlive;
+    };
+    int alive = 0;
+    List().AddObject(L"计数", std::make_unique<TCountedEntry>(alive));
+    ASSERT_EQ(alive, 1);
     AppForm->Close();
     FApplication.reset();
     AppForm = nullptr;
-    EXPECT_EQ(TListBoxItem::LiveCount(), entriesBefore);
+    EXPECT_EQ(alive, 0);
 }
 
 TEST_F(WindowList, ClassIconComesFirstAndThePictureTakesTheIconsSize) {
