@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The test command: installs what is missing, builds the Windows and the native trees, refreshes
-# docs/screenshot-main.png and runs every test, the Windows ones under Wine in a private prefix and a virtual
-# display.
+# The test command: installs what is missing, builds the Windows and the native trees, takes screenshots of the
+# main window into the build tree and runs every test, the Windows ones under Wine in a private prefix and a
+# virtual display. It writes nothing outside the build tree; scripts/refresh-docs.sh renews the README's pictures.
 # Exits with the test run's status; ctest's summary is the last thing printed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -40,14 +40,13 @@ xvfb_start
 wineserver -p
 
 start=$(now)
-mkdir -p docs
-if wine_screenshot "$BUILD/win/src/Kestrow.exe" docs/screenshot-main.png; then
-    echo "Screenshot: docs/screenshot-main.png"
+if wine_screenshot "$BUILD/win/src/Kestrow.exe" "$BUILD/screenshot-main.png"; then
+    echo "Screenshot: $BUILD/screenshot-main.png"
 else
     echo "Screenshot failed: Kestrow.exe did not show its main window or did not exit with 0" >&2
 fi
-if WINEPREFIX=$(wine_prefix_144dpi) wine_screenshot "$BUILD/win/src/Kestrow.exe" docs/screenshot-144dpi.png; then
-    echo "Screenshot at 144 dpi: docs/screenshot-144dpi.png"
+if WINEPREFIX=$(wine_prefix_144dpi) wine_screenshot "$BUILD/win/src/Kestrow.exe" "$BUILD/screenshot-144dpi.png"; then
+    echo "Screenshot at 144 dpi: $BUILD/screenshot-144dpi.png"
 fi
 echo "Timing: build $build_time, Wine prefix $prefix_time, first start and screenshot $(since "$start")"
 
