@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "IntListTestSupport.h"
+#include "TempDir.h"
 
 using Access = TIntListTestAccess;
 using V = std::vector<int64_t>;
@@ -211,6 +212,13 @@ TEST(IntList, NotificationsBracketEveryChange) {
         {"PutObject", [](TIntList& L) { L.PutObject(0, &Tag); }, "<3>3"},
         {"Clear", [](TIntList& L) { L.Clear(); }, "<3>0"},
         {"Sort", [](TIntList& L) { L.Sort(); }, "<3>3"},
+        {"CustomSort of one entry",
+         [](TIntList& L) {
+             L.Delete(2);
+             L.Delete(1);
+             L.CustomSort([](TIntList*, int32_t, int32_t) { return int32_t{0}; });
+         },
+         "<3>2<2>1"},
         {"Sort while sorted",
          [](TIntList& L) {
              L.SetSorted(true);
@@ -249,6 +257,51 @@ TEST(IntList, AddObjectAttachesToTheEntryAddReturns) {
     EXPECT_EQ(List.Count(), 2);
     EXPECT_EQ(Access::Object(List, 1), &Second);
     EXPECT_EQ(Access::Object(List, 0), &Second);
+
+    // Refused: the entry keeps its object and nobody hears of the attempt.
+    List.SetDuplicates(dupError);
+    TNotifyLog Log(List);
+    TTag Third;
+    EXPECT_THROW(List.AddObject(8, &Third), EStringListError);
+    EXPECT_EQ(Log.Text, "");
+    EXPECT_EQ(Values(List), (V{2, 8}));
+    EXPECT_EQ(Access::Object(List, 1), &Second);
+}
+
+// A subclass changes the list's behaviour by overriding the virtual steps; the operations built on them must
+// reach the override rather than the base.
+TEST(IntList, OperationsGoThroughTheVirtualStepsASubclassOverrides) {
+    struct TRecordingList : TIntList {
+        std::string Calls;
+        bool Find(int64_t Value, int32_t& Index) const override {
+            const_cast<TRecordingList*>(this)->Calls += "Find ";
+            return TIntList::Find(Value, Index);
+        }
+        void CustomSort(TIntListSortCompare Compare) override {
+            Calls += "CustomSort ";
+            TIntList::CustomSort(Compare);
+        }
+        void LoadFromStream(TStream* Stream) override {
+            Calls += "LoadFromStream ";
+            TIntList::LoadFromStream(Stream);
+        }
+    };
+    TTempDir Dir;
+    const String Name = Dir.File(L"virtual.dat");
+    TRecordingList List;
+    AddAll(List, {3, 1});
+    List.SaveToFile(Name);
+    List.Sort();
+    EXPECT_EQ(List.Calls, "CustomSort ");
+    List.SetSorted(true);
+    List.Calls.clear();
+    List.Add(2);
+    List.IndexOf(3);
+    EXPECT_EQ(List.Calls, "Find Find ");
+    List.Calls.clear();
+    List.LoadFromFile(Name);
+    EXPECT_EQ(List.Calls, "LoadFromStream Find Find ");
+    EXPECT_EQ(Values(List), (V{1, 3}));
 }
 
 TEST(IntList, ExceptionFromACallbackPassesOutAfterTheChange) {
@@ -256,6 +309,41 @@ TEST(IntList, ExceptionFromACallbackPassesOutAfterTheChange) {
     List.SetOnChange([](TObject*) { throw std::runtime_error("callback"); });
     EXPECT_THROW(List.Add(4), std::runtime_error);
     EXPECT_EQ(Values(List), (V{4}));
+}
+
+// OnChanging is the veto: whatever it throws stops the change before a single entry moves.
+TEST(IntList, ExceptionFromOnChangingLeavesTheListUnchanged) {
+    struct Case {
+        const char* Name;
+        V Start;
+        std::function<void(TIntList&)> Op;
+    };
+    static TTag Tag;
+    const Case Cases[] = {
+        {"Add into spare room", {30, 10, 20}, [](TIntList& L) { L.Add(5); }},
+        {"Add that grows", {30, 10, 20, 40}, [](TIntList& L) { L.Add(5); }},
+        {"sorted Add",
+         {10, 20, 30},
+         [](TIntList& L) {
+             L.SetSorted(true);
+             L.Add(15);
+         }},
+        {"Delete", {30, 10, 20}, [](TIntList& L) { L.Delete(0); }},
+        {"Clear", {30, 10, 20}, [](TIntList& L) { L.Clear(); }},
+        {"PutObject", {30, 10, 20}, [](TIntList& L) { L.PutObject(1, &Tag); }},
+        {"Sort", {30, 10, 20}, [](TIntList& L) { L.Sort(); }},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TIntList List;
+        AddAll(List, C.Start);
+        const int32_t Capacity = Access::Capacity(List);
+        List.SetOnChanging([](TObject*) { throw std::runtime_error("veto"); });
+        EXPECT_THROW(C.Op(List), std::runtime_error);
+        EXPECT_EQ(Values(List), C.Start);
+        EXPECT_EQ(Access::Object(List, 1), nullptr);
+        EXPECT_EQ(Access::Capacity(List), Capacity);
+    }
 }
 
 TEST(IntList, DestructionNotifiesNobody) {

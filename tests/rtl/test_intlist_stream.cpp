@@ -90,6 +90,19 @@ TEST(IntListStream, RoundTripReadsOnlyItsOwnBytes) {
     EXPECT_EQ(Access::Object(Target, 0), nullptr);
 }
 
+TEST(IntListStream, CountIsReadFromAllFourBytes) {
+    // 70,000 is 0x00011170: a count that needs the third byte.
+    V Items(70000);
+    for (size_t I = 0; I < Items.size(); ++I)
+        Items[I] = static_cast<int64_t>(I) - 35000;
+    TMemoryStream S = StreamOf(Encode(static_cast<int32_t>(Items.size()), Items));
+    TIntList List;
+    List.LoadFromStream(&S);
+    EXPECT_EQ(List.Count(), 70000);
+    EXPECT_EQ(List.Get(List.Count() - 1), Items.back());
+    EXPECT_EQ(S.Position(), S.Size());
+}
+
 TEST(IntListStream, LoadAppliesTheListsMode) {
     struct Case {
         bool Sorted;
@@ -163,14 +176,15 @@ TEST(IntListStream, WriteFailureKeepsWhatWasWritten) {
     TIntList List;
     AddAll(List, {1, 2, 3});
     TNotifyLog Log(List);
-    TLimitedStream S(4 + 8 + 3);
+    // The last value only partly fits: no later write is left to fail in its place.
+    TLimitedStream S(4 + 8 + 8 + 3);
     try {
         List.SaveToStream(&S);
         ADD_FAILURE() << "no exception";
     } catch (const EWriteError& E) {
         EXPECT_EQ(E.Message(), L"Stream write error");
     }
-    Bytes Expected = Encode(3, {1, 2});
+    Bytes Expected = Encode(3, {1, 2, 3});
     Expected.resize(S.Size()); // the value that did not fit leaves the part that did
     EXPECT_EQ(ContentOf(S), Expected);
     EXPECT_EQ(Values(List), (V{1, 2, 3}));

@@ -15,6 +15,12 @@ TEST(Utf8, RoundTripsEveryPlane) {
         {L"\u00e9", "\xC3\xA9"},
         {L"Tavrik\u7a97\u53e3\u7f6e\u9876", "Tavrik\xE7\xAA\x97\xE5\x8F\xA3\xE7\xBD\xAE\xE9\xA1\xB6"},
         {L"\U0001F4CC!", "\xF0\x9F\x93\x8C!"}, // a surrogate pair in UTF-16
+        // Each side of every boundary between sequence lengths, and around the surrogate range.
+        {L"\x7F\x80", "\x7F\xC2\x80"},
+        {L"\u07FF\u0800", "\xDF\xBF\xE0\xA0\x80"},
+        {L"\uD7FF\uE000", "\xED\x9F\xBF\xEE\x80\x80"},
+        {L"\uFFFF", "\xEF\xBF\xBF"},
+        {L"\U00010000\U0010FFFF", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Utf8);
@@ -29,18 +35,26 @@ TEST(Utf8, IllFormedInputBecomesReplacementCharacters) {
         String Wide;
     };
     const Case Cases[] = {
-        {"a\xFFz", L"a\uFFFDz"},     // not a lead byte
-        {"a\xE7\xAAz", L"a\uFFFDz"}, // cut short, the next character survives
-        {"\xC0\xAF", L"\uFFFD"},     // overlong
-        {"\xED\xA0\x80", L"\uFFFD"}, // an encoded surrogate
-        {"\xE7\xAA", L"\uFFFD"},     // cut short at the end
+        {"a\xFFz", L"a\uFFFDz"},         // not a lead byte
+        {"a\xE7\xAAz", L"a\uFFFDz"},     // cut short, the next character survives
+        {"\xC0\xAF", L"\uFFFD"},         // overlong
+        {"\xED\xA0\x80", L"\uFFFD"},     // an encoded surrogate
+        {"\xE7\xAA", L"\uFFFD"},         // cut short at the end
+        {"\xC1\xBF", L"\uFFFD"},         // U+007F overlong in two bytes
+        {"\xE0\x9F\xBF", L"\uFFFD"},     // U+07FF overlong in three bytes
+        {"\xF0\x8F\xBF\xBF", L"\uFFFD"}, // U+FFFF overlong in four bytes
+        {"\xED\xBF\xBF", L"\uFFFD"},     // the last surrogate
+        {"\xF4\x90\x80\x80", L"\uFFFD"}, // past U+10FFFF
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Utf8);
         EXPECT_EQ(Utf8ToString(C.Utf8), C.Wide);
     }
-    String Lone(1, static_cast<wchar_t>(0xD800));
-    EXPECT_EQ(StringToUtf8(Lone + L"x"), "\xEF\xBF\xBDx");
+    // Lone surrogates in the wide text: a high one before other text or at the end, a low one alone.
+    const String High(1, static_cast<wchar_t>(0xD800)), Low(1, static_cast<wchar_t>(0xDFFF));
+    EXPECT_EQ(StringToUtf8(High + L"x"), "\xEF\xBF\xBDx");
+    EXPECT_EQ(StringToUtf8(L"x" + High), "x\xEF\xBF\xBD");
+    EXPECT_EQ(StringToUtf8(Low + High), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(IntToStr, WritesPlainDecimalAcrossTheWholeRange) {

@@ -94,3 +94,24 @@ inline constexpr wchar_t KestrowTitle[] = L"Tavrik窗口置顶";
 inline HWND WaitForMainWindow(const TChildProcess& Program) {
     return Program.WaitForWindow(KestrowTitle, 20000);
 }
+
+// A child window of the given class, and with the given text unless Text is null.
+inline HWND ChildWithClassAndText(HWND Parent, const wchar_t* Class, const wchar_t* Text) {
+    for (HWND child = nullptr; (child = ::FindWindowExW(Parent, child, Class, nullptr)) != nullptr;)
+        if (!Text || WindowText(child) == Text)
+            return child;
+    return nullptr;
+}
+
+// The line of a list box of any process that reads exactly the text; -1 when there is none.
+inline int ListLineOf(HWND List, const std::wstring& Text) {
+    int count = int(::SendMessageW(List, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t line[512] = {};
+        if (::SendMessageW(List, LB_GETTEXTLEN, WPARAM(i), 0) < 511)
+            ::SendMessageW(List, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
+        if (Text == line)
+            return i;
+    }
+    return -1;
+}

@@ -35,25 +35,6 @@ bool HasMessageBox(DWORD ProcessId) {
     return false;
 }
 
-HWND ChildWithClassAndText(HWND Parent, const wchar_t* Class, const wchar_t* Text) {
-    for (HWND child = nullptr; (child = ::FindWindowExW(Parent, child, Class, nullptr)) != nullptr;)
-        if (!Text || WindowText(child) == Text)
-            return child;
-    return nullptr;
-}
-
-int LineOf(HWND List, const std::wstring& Text) {
-    int count = int(::SendMessageW(List, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        wchar_t line[512] = {};
-        if (::SendMessageW(List, LB_GETTEXTLEN, WPARAM(i), 0) < 511)
-            ::SendMessageW(List, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
-        if (Text == line)
-            return i;
-    }
-    return -1;
-}
-
 TEST(ProcessPinning, PinButtonPinsTheSelectedWindowOfAnotherProgram) {
     TTargetProcess targets({L"外部 甲"});
     HWND target = targets.Window(0);
@@ -63,7 +44,7 @@ TEST(ProcessPinning, PinButtonPinsTheSelectedWindowOfAnotherProgram) {
     HWND list = ChildWithClassAndText(main, L"ListBox", nullptr);
     HWND button = ChildWithClassAndText(main, L"Button", L"置顶(&T)");
     ASSERT_TRUE(list && button);
-    int line = LineOf(list, L"外部 甲");
+    int line = ListLineOf(list, L"外部 甲");
     ASSERT_GE(line, 0) << "the refresh did not list the target";
 
     // A user's click: the selection moves and the list box tells its parent.

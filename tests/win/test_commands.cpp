@@ -2,6 +2,7 @@
 // windows of another process.
 #include "AppFixture.h"
 #include "TargetProcess.h"
+#include "TrayTestSupport.h"
 #include "myctrls.h"
 
 namespace {
@@ -37,6 +38,13 @@ class CommandsTest : public AppFixture {
     static void PressPinButton() { ::SendMessageW(AppForm->btnTopmost->Handle(), BM_CLICK, 0, 0); }
     static void OpenListMenu() { AppForm->pmeuItems->OnPopup(AppForm->pmeuItems); }
     static bool Pinned(HWND Wnd) { return IsTopmost(HandleFromWnd(Wnd)); }
+    static int LineOf(HWND Wnd) {
+        for (int i = 0; i < AppForm->lbxProces->Count(); ++i)
+            if (CheckedCast<TListBoxItem>(AppForm->lbxProces->Object(i))->WindowHandle() ==
+                HandleFromWnd(Wnd))
+                return i;
+        return -1;
+    }
 
     std::unique_ptr<TTargetProcess> FTargets;
 };
@@ -120,6 +128,82 @@ TEST_F(CommandsTest, BringToFrontRestoresMinimisedAndMaximisedWindows) {
         EXPECT_TRUE(::IsWindowVisible(target));
         EXPECT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == target; }));
     }
+}
+
+// The command hands the window the foreground itself. A window that answers would also take it as it is
+// raised, but a busy one cannot until its thread runs again: from that one the main window must take the
+// foreground away at once. (Until the busy thread runs, Wine names no foreground window or the one that
+// thread had active last; either way not the main window.)
+TEST_F(CommandsTest, BringToFrontGivesEvenABusyWindowTheForegroundAtOnce) {
+    StartTargets({L"前置 忙碌"});
+    HWND target = FTargets->Window(0);
+    ::SetForegroundWindow(AppForm->Handle());
+    ASSERT_TRUE(PumpUntil([] { return ::GetForegroundWindow() == AppForm->Handle(); }));
+    Select(0);
+    HANDLE thread = ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, ::GetWindowThreadProcessId(target, nullptr));
+    ASSERT_TRUE(thread);
+    ASSERT_NE(::SuspendThread(thread), DWORD(-1));
+    // Nothing here may wait for the window for long, yet nothing may leave it suspended either.
+    std::thread watchdog([thread] {
+        ::Sleep(2000);
+        ::ResumeThread(thread);
+    });
+    AppForm->miSwitchToThisWindow->Click();
+    const HWND foreground = ::GetForegroundWindow();
+    EXPECT_NE(foreground, AppForm->Handle());
+    EXPECT_TRUE(foreground == target || foreground == nullptr) << foreground;
+    watchdog.join();
+    ::CloseHandle(thread);
+    EXPECT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == target; }));
+}
+
+// The keyboard's way to a line: typing a title's first letter selects that line as a click would, while a
+// right click only opens the menu for the line already selected.
+TEST_F(CommandsTest, TypingSelectsALineByItsTitleAndARightClickLeavesTheSelection) {
+    StartTargets({L"Alpha 命令", L"Beta 命令"});
+    AppForm->ToggleTopmost(HandleFromWnd(FTargets->Window(1)));
+    HWND list = AppForm->lbxProces->Handle();
+    ::SetFocus(list);
+    ::SendMessageW(list, WM_CHAR, L'b', 0);
+    EXPECT_EQ(AppForm->lbxProces->ItemIndex(), 1);
+    EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
+    ::SendMessageW(list, WM_CHAR, L'a', 0);
+    EXPECT_EQ(AppForm->lbxProces->ItemIndex(), 0);
+    EXPECT_EQ(AppForm->btnTopmost->Caption(), Pin);
+
+    RECT other{};
+    ::SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&other));
+    const LPARAM point = MAKELPARAM(other.left + 40, other.top + 2);
+    {
+        TMenuDriver driver({{WM_KEYDOWN, VK_ESCAPE}});
+        ::SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, point);
+        ::SendMessageW(list, WM_RBUTTONUP, 0, point);
+        PumpMessages(50);
+        EXPECT_TRUE(driver.Seen().Opened);
+    }
+    EXPECT_EQ(AppForm->lbxProces->ItemIndex(), 0);
+    EXPECT_EQ(AppForm->btnTopmost->Caption(), Pin);
+    EXPECT_EQ(AppForm->miTopMostProc->Caption, Pin);
+}
+
+// The registry outlives the lines: a refresh leaves the button as it reads, and the window pinned before it
+// reads pinned again when its new line is selected.
+TEST_F(CommandsTest, PinStateAndButtonCaptionOutliveARefresh) {
+    StartTargets({L"刷新 甲", L"刷新 乙"});
+    HWND a = FTargets->Window(0), b = FTargets->Window(1);
+    Select(0);
+    PressPinButton();
+    ASSERT_EQ(AppForm->btnTopmost->Caption(), Unpin);
+
+    AppForm->btnRefresh->Click();
+    EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
+    ASSERT_GE(LineOf(a), 0);
+    ASSERT_GE(LineOf(b), 0);
+    Select(LineOf(b));
+    EXPECT_EQ(AppForm->btnTopmost->Caption(), Pin);
+    Select(LineOf(a));
+    EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
+    EXPECT_TRUE(InTopmostBand(a));
 }
 
 // An unpinned window could end up beneath a maximised main window; a pinned one cannot.

@@ -144,13 +144,39 @@ TEST_F(ListDrawing, IconSitsAtTheTopLeftAndTheTextIsCentredBesideTheLine) {
         EXPECT_EQ(mismatches, 0);
     }
 
-    // A selected line is filled with the highlight colour to its right end, the icon over it.
+    // A selected line is filled with the highlight colour to its right end, the icon over it; its text is in
+    // the highlight text colour and, the list having the focus, the focus rectangle frames it.
+    ::SetFocus(List().Handle());
     List().SetItemIndex(LineOf(small.Handle()));
     printed = PrintList();
     const RECT r = LineRect(LineOf(small.Handle()));
-    EXPECT_EQ(printed->At(printed->Width() - 3, r.top + 2), Rgb(::GetSysColor(COLOR_HIGHLIGHT)));
-    EXPECT_EQ(printed->At(8, r.top + 24), Rgb(::GetSysColor(COLOR_HIGHLIGHT)));
+    const uint32_t highlight = Rgb(::GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(printed->At(printed->Width() - 3, r.top + 2), highlight);
+    EXPECT_EQ(printed->At(8, r.top + 24), highlight);
     EXPECT_EQ(printed->At(8, r.top + 8), Rgb(RGB(0, 0, 200)));
+    int highlightText = 0, windowText = 0, frame = 0;
+    for (int y = r.top + 1; y < r.bottom - 1; ++y)
+        for (int x = 37; x < printed->Width() - 1; ++x) {
+            highlightText += printed->At(x, y) == Rgb(::GetSysColor(COLOR_HIGHLIGHTTEXT));
+            windowText += printed->At(x, y) == Rgb(::GetSysColor(COLOR_WINDOWTEXT));
+        }
+    for (int x = 37; x < printed->Width() - 1; ++x)
+        frame += printed->At(x, r.top) != highlight;
+    EXPECT_GT(highlightText, 20);
+    EXPECT_EQ(windowText, 0);
+    EXPECT_GT(frame, (printed->Width() - 38) / 3) << "dotted: every other pixel";
+}
+
+// A window without an icon still gets a line as tall as a standard icon.
+TEST_F(ListDrawing, ALineWithoutAnIconIsAsTallAsAStandardIcon) {
+    // The one line comes from here: any window of the desktop with an icon would raise the height anyway.
+    AppForm->OnShow = nullptr;
+    TTestWindow none(FPlainClass, L"没有图标 none");
+    auto* entry = new TListBoxItem;
+    entry->SetWindowHandle(HandleFromWnd(none.Handle()));
+    List().AddObject(L"没有图标 none", entry);
+    ShowMainForm();
+    EXPECT_TRUE(PumpUntil([] { return AllLinesAre(::GetSystemMetrics(SM_CYICON)); }));
 }
 
 TEST_F(ListDrawing, DrawingALineManyTimesLeavesItsIconIntact) {

@@ -56,6 +56,10 @@ TEST_F(PinningTest, RegistryKeepsPinningOrderAndUnpinsOnlyTheOneWindow) {
 
     EXPECT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(A)));
     EXPECT_EQ(Registry(), (std::vector<int64_t>{Entry(B), Entry(A)}));
+    // Not the first entry this time: the one unpinned goes, whatever its place.
+    EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(A)));
+    EXPECT_EQ(Registry(), std::vector<int64_t>{Entry(B)});
+    EXPECT_TRUE(InTopmostBand(B));
 }
 
 TEST_F(PinningTest, WindowTopmostForAnotherReasonCountsAsNotPinned) {
@@ -99,6 +103,22 @@ TEST_F(PinningTest, PinnedWindowThatClosedIsDroppedAtItsNextToggle) {
     ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(A); }));
     EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(A)));
     EXPECT_EQ(Registry(), std::vector<int64_t>{Entry(B)});
+}
+
+// Windows hands out handles with bit 31 set, Wine never does: such a handle must reach the registry
+// zero-extended and come back from it as the sign-extended HWND the window manager gave out.
+TEST(WindowHandles, BitThirtyOneSurvivesTheRegistryAndTheWayBack) {
+    const HWND wnd = reinterpret_cast<HWND>(uintptr_t(0xFFFFFFFF80001234ull));
+    const TWindowHandle handle = HandleFromWnd(wnd);
+    EXPECT_EQ(handle, 0x80001234u);
+    EXPECT_EQ(HandleToInt64(handle), int64_t{0x80001234});
+    EXPECT_EQ(WndFromHandle(handle), wnd);
+
+    TIntList registry;
+    registry.Add(HandleToInt64(HandleFromWnd(::GetDesktopWindow())));
+    registry.Add(HandleToInt64(handle));
+    EXPECT_EQ(registry.IndexOf(HandleToInt64(HandleFromWnd(wnd))), 1);
+    EXPECT_EQ(WndFromHandle(TWindowHandle(registry.Get(1))), wnd);
 }
 
 TEST_F(PinningTest, TraySubmenuItemTogglesTheWindowInItsTag) {

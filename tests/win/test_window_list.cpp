@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 #include "TestWindows.h"
 #include "myctrls.h"
+#include <cstdio>
 
 namespace {
 using TClock = std::chrono::steady_clock;
@@ -202,6 +203,23 @@ TEST_F(WindowList, ClassIconComesFirstAndThePictureTakesTheIconsSize) {
     }
 }
 
+// The button, the tray menu's refresh and the list menu's refresh all run the one refresh.
+TEST_F(WindowList, EveryRefreshCommandRebuildsTheListAndTheSubmenu) {
+    const std::pair<std::wstring, std::function<void()>> commands[] = {
+        {L"button", [] { ::SendMessageW(AppForm->btnRefresh->Handle(), BM_CLICK, 0, 0); }},
+        {L"tray menu", [] { AppForm->miRefreshWins->Click(); }},
+        {L"list menu", [] { AppForm->miRefreshProcs->Click(); }},
+    };
+    for (const auto& [name, run] : commands) {
+        SCOPED_TRACE(StringToUtf8(name));
+        TTestWindow newcomer(FPlainClass, L"新窗口 " + name);
+        ASSERT_TRUE(LinesOf(newcomer.Handle()).empty());
+        run();
+        EXPECT_EQ(LinesOf(newcomer.Handle()).size(), 1u);
+        ExpectItemsMatchLines();
+    }
+}
+
 TEST_F(WindowList, OwnMainWindowIsListedOnlyWhenVisibleAtTheRefresh) {
     ShowMainForm();
     ASSERT_TRUE(AppForm->Visible());
@@ -226,6 +244,26 @@ TEST_F(WindowList, WindowsThatDoNotAnswerCostTheRefreshAtMostItsBound) {
         const long long single = MillisecondsSince(start);
         EXPECT_GE(single, IconWaitPerWindowMs - 5);
         EXPECT_LT(single, IconWaitPerWindowMs + 100);
+    }
+
+    {
+        // In a refresh, too, one such window costs only its own allowance, not what the refresh may spend on
+        // all of them: well under 200 ms, where the refresh's 250 ms would be the fault.
+        // Against the quickest refresh without it, so that a slow first refresh cannot hide the cost.
+        long long quickest = baseline;
+        for (int i = 0; i < 2; ++i) {
+            start = TClock::now();
+            Refresh();
+            quickest = std::min(quickest, MillisecondsSince(start));
+        }
+        TThreadWindow stalled(L"无响应 in a refresh", icon.get(), true);
+        start = TClock::now();
+        Refresh();
+        const long long added = MillisecondsSince(start) - quickest;
+        std::printf("[ refresh  ] one window that does not answer: %lld ms\n", added);
+        EXPECT_LT(added, 200);
+        ASSERT_EQ(LinesOf(stalled.Handle()).size(), 1u);
+        EXPECT_EQ(Entry(LinesOf(stalled.Handle())[0])->IconHandle(), nullptr);
     }
 
     // Eight of them would cost 400 ms at 50 ms each; the refresh stops waiting once its 250 ms are spent.
