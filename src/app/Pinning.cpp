@@ -58,8 +58,7 @@ void TAppForm::WinProcItemClick(TObject* Sender) {
     auto* item = CheckedCast<TMenuItem>(Sender);
     if (!item)
         throw EInvalidCast();
-    // The refresh stores the 32-bit handle in the tag; only its lower half is the handle.
-    ToggleTopmost(TWindowHandle(item->Tag));
+    ToggleTopmost(HandleFromTag(item->Tag));
 }
 
 void TAppForm::btnTopmostClick(TObject*) {

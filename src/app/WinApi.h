@@ -18,6 +18,14 @@ inline HWND WndFromHandle(TWindowHandle Handle) {
 inline int64_t HandleToInt64(TWindowHandle Handle) {
     return int64_t(uint64_t(Handle));
 }
+// A menu item's tag holds the handle as a 32-bit integer, sign-extended as a tag (an intptr_t) holds one;
+// only its lower half is the handle.
+inline intptr_t TagFromHandle(TWindowHandle Handle) {
+    return intptr_t(int32_t(Handle));
+}
+inline TWindowHandle HandleFromTag(intptr_t Tag) {
+    return TWindowHandle(uint32_t(Tag));
+}
 
 namespace wm {
 // How long a window of another thread may take to answer before it counts as busy. Changing the band or the

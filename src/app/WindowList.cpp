@@ -122,7 +122,7 @@ void TAppForm::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {
 
     auto item = std::make_unique<TMenuItem>();
     item->Caption = Title;
-    item->Tag = intptr_t(int32_t(handle));
+    item->Tag = TagFromHandle(handle);
     TBitmap& picture = item->Bitmap();
     TPictureMemo& memo = FRefresh->Pictures;
     if (TMenuItem* drawn = DrawnBefore(memo.Find(Icon))) {

@@ -2,6 +2,7 @@
 // helpers to pump messages and to answer the message boxes the program opens.
 #pragma once
 #include "FormApp.h"
+#include "myctrls.h"
 #include "ProcessHelpers.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -104,6 +105,13 @@ class TBoxWatcher {
     std::vector<TBox> FBoxes;
     std::thread FThread;
 };
+
+// Appends a line for the window to the main window's list, with an entry as the refresh makes one.
+inline int AddWindowLine(const std::wstring& Text, HWND Wnd) {
+    auto entry = std::make_unique<TListBoxItem>();
+    entry->SetWindowHandle(HandleFromWnd(Wnd));
+    return AppForm->lbxProces->AddObject(Text, std::move(entry));
+}
 
 // Creates the application object and the main window as the program does, without running the loop.
 class AppFixture : public ::testing::Test {

@@ -23,11 +23,7 @@ class CommandsTest : public AppFixture {
         FTargets.reset();
         AppFixture::TearDown();
     }
-    static void AddLine(HWND Wnd) {
-        auto item = std::make_unique<TListBoxItem>();
-        item->SetWindowHandle(HandleFromWnd(Wnd));
-        AppForm->lbxProces->AddObject(WindowText(Wnd), std::move(item));
-    }
+    static void AddLine(HWND Wnd) { AddWindowLine(WindowText(Wnd), Wnd); }
     // Selects a line the way a user's click does: the list box tells its parent the selection changed.
     static void Select(int Index) {
         HWND list = AppForm->lbxProces->Handle();

@@ -126,9 +126,7 @@ TEST_F(HotKeyTest, NotificationIsJudgedByItsModifierAndKeyHalves) {
 TEST_F(HotKeyTest, WindowPinnedByF8ReadsPinnedWhenItsLineIsSelected) {
     ShowMainForm();
     AppForm->lbxProces->Clear();
-    auto item = std::make_unique<TListBoxItem>();
-    item->SetWindowHandle(HandleFromWnd(Target));
-    AppForm->lbxProces->AddObject(WindowText(Target), std::move(item));
+    AddWindowLine(WindowText(Target), Target);
     AppForm->lbxProces->SetItemIndex(0);
 
     MakeForeground(Target);

@@ -172,9 +172,7 @@ TEST_F(ListDrawing, ALineWithoutAnIconIsAsTallAsAStandardIcon) {
     // The one line comes from here: any window of the desktop with an icon would raise the height anyway.
     AppForm->OnShow = nullptr;
     TTestWindow none(FPlainClass, L"没有图标 none");
-    auto* entry = new TListBoxItem;
-    entry->SetWindowHandle(HandleFromWnd(none.Handle()));
-    List().AddObject(L"没有图标 none", entry);
+    AddWindowLine(L"没有图标 none", none.Handle());
     ShowMainForm();
     EXPECT_TRUE(PumpUntil([] { return AllLinesAre(::GetSystemMetrics(SM_CYICON)); }));
 }

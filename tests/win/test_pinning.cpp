@@ -119,6 +119,9 @@ TEST(WindowHandles, BitThirtyOneSurvivesTheRegistryAndTheWayBack) {
     registry.Add(HandleToInt64(handle));
     EXPECT_EQ(registry.IndexOf(HandleToInt64(HandleFromWnd(wnd))), 1);
     EXPECT_EQ(WndFromHandle(TWindowHandle(registry.Get(1))), wnd);
+    // The tray item's tag holds the handle the way an intptr_t holds a 32-bit integer, and gives it back.
+    EXPECT_EQ(TagFromHandle(handle), intptr_t(int32_t(0x80001234)));
+    EXPECT_EQ(WndFromHandle(HandleFromTag(TagFromHandle(handle))), wnd);
 }
 
 TEST_F(PinningTest, TraySubmenuItemTogglesTheWindowInItsTag) {

@@ -38,9 +38,7 @@ class Robustness : public AppFixture {
     // The only line of the list, for the given window, selected the way a user's click selects it.
     static void ListOnly(HWND Wnd) {
         AppForm->lbxProces->Clear();
-        auto item = std::make_unique<TListBoxItem>();
-        item->SetWindowHandle(HandleFromWnd(Wnd));
-        AppForm->lbxProces->AddObject(L"Robust target", std::move(item));
+        AddWindowLine(L"Robust target", Wnd);
         HWND list = AppForm->lbxProces->Handle();
         AppForm->lbxProces->SetItemIndex(0);
         ::SendMessageW(AppForm->Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(list), LBN_SELCHANGE),
