@@ -116,6 +116,35 @@ void Scaling(int Windows, int Runs) {
         Windows, r, f, r / f, r * 1000 / Windows, AppForm->lbxProces->Count());
 }
 
+// The first refresh after start against a later one, each with the painting that follows it. The first
+// painted line raises the line height for every line; a fresh list is one whose lines were added at the
+// height it starts with.
+double TimeRefreshAndPaint(bool Fresh) {
+    TListBox& list = *AppForm->lbxProces;
+    if (Fresh) {
+        list.Clear();
+        list.SetItemHeight(AppForm->Scale(13));
+    }
+    auto start = TClock::now();
+    AppForm->btnRefreshClick(nullptr);
+    ::RedrawWindow(list.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump();
+    return MillisecondsSince(start);
+}
+
+void FirstPaint(int Windows, int Runs) {
+    TDesktop desktop(Windows);
+    TimeRefreshAndPaint(false);
+    std::vector<double> first, later;
+    for (int i = 0; i < Runs; ++i) {
+        first.push_back(TimeRefreshAndPaint(true));
+        later.push_back(TimeRefreshAndPaint(false));
+    }
+    double f = Median(first), l = Median(later);
+    std::printf("%5d windows: first refresh and paint %8.2f ms  later one %8.2f ms  ratio %.2f\n", Windows, f,
+                l, f / l);
+}
+
 void Stalled(int Windows, int StalledWindows, int Runs) {
     TDesktop desktop(Windows);
     TUniqueIcon icon = MakeTestIcon(32, RGB(0, 150, 0));
@@ -172,6 +201,8 @@ int wmain(int argc, wchar_t** argv) {
 
     for (int windows : {50, 200, 1000})
         Scaling(windows, windows >= 1000 ? 3 : 7);
+    for (int windows : {100, 500, 1000})
+        FirstPaint(windows, 3);
     Stalled(50, 3, 3);
     Soak(50, quick ? 100 : 1000);
     std::fflush(stdout);

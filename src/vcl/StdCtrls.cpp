@@ -71,10 +71,13 @@ void TListBox::Clear() {
 }
 
 void TListBox::BeginUpdate() {
-    ::SendMessageW(FHandle, WM_SETREDRAW, FALSE, 0);
+    if (FUpdateCount++ == 0)
+        ::SendMessageW(FHandle, WM_SETREDRAW, FALSE, 0);
 }
 
 void TListBox::EndUpdate() {
+    if (--FUpdateCount > 0)
+        return;
     ::SendMessageW(FHandle, WM_SETREDRAW, TRUE, 0);
     ::InvalidateRect(FHandle, nullptr, TRUE);
 }
@@ -113,11 +116,13 @@ void TListBox::SetItemHeight(int Value) {
     FItemHeight = Value;
     if (!FHandle)
         return;
-    // Lines keep their text, object, selection and focus; only their height changes, and all of them repaint.
+    // Lines keep their text, object, selection and focus; only their height changes, and all of them repaint
+    // once at the end. A visible list would otherwise update its scroll bar and repaint for every line.
+    BeginUpdate();
     int count = Count();
     for (int i = 0; i < count; ++i)
         ::SendMessageW(FHandle, LB_SETITEMHEIGHT, WPARAM(i), LPARAM(Value));
-    ::InvalidateRect(FHandle, nullptr, TRUE);
+    EndUpdate();
 }
 
 void TListBox::DrawItem(const DRAWITEMSTRUCT& Item) {

@@ -58,7 +58,8 @@ class TListBox : public TChildControl {
     TObject* Object(int Index) const;
     // The objects the list owns: one for each line added with one, until the line goes.
     int ObjectCount() const { return int(FObjects.size()); }
-    // Stops and resumes drawing while many lines change; every line is drawn again at the end.
+    // Stops and resumes drawing while many lines change; every line is drawn again at the end. Calls nest:
+    // drawing resumes with the last EndUpdate.
     void BeginUpdate();
     void EndUpdate();
 
@@ -83,6 +84,7 @@ class TListBox : public TChildControl {
     // a key is trusted once it is found here.
     std::vector<std::unique_ptr<TObject>> FObjects;
     int FItemHeight = 13;
+    int FUpdateCount = 0;
     HFONT FFont = nullptr; // the form's
     TCanvas FCanvas;
 };
