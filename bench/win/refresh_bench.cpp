@@ -5,6 +5,8 @@
 #include "myctrls.h"
 #include <psapi.h>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,20 +41,23 @@ size_t PrivateBytes() {
 }
 
 // Windows of another thread of this process, as other programs' windows are answered by their own threads:
-// half carry a class icon, half an icon of their own, so both ways of finding an icon are paid for.
+// half carry a class icon, half an icon of their own, so both ways of finding an icon are paid for; or all a
+// class icon, so that no window is asked anything.
 class TDesktop {
   public:
-    explicit TDesktop(int Count) {
+    explicit TDesktop(int Count, bool ClassIconsOnly = false) {
         HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        FThread = std::thread([this, Count, ready] {
+        FThread = std::thread([this, Count, ClassIconsOnly, ready] {
             TUniqueIcon classIcon = MakeTestIcon(32, RGB(200, 0, 0)),
                         ownIcon = MakeTestIcon(32, RGB(0, 0, 200));
             std::wstring withIcon = RegisterTestClass(classIcon.get()), plain = RegisterTestClass(nullptr);
             std::vector<std::unique_ptr<TTestWindow>> windows;
-            for (int i = 0; i < Count; ++i)
+            for (int i = 0; i < Count; ++i) {
+                const bool own = i % 2 && !ClassIconsOnly;
                 windows.push_back(std::make_unique<TTestWindow>(
-                    i % 2 ? plain : withIcon, L"基准窗口 " + std::to_wstring(i),
-                    WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, i % 2 ? ownIcon.get() : nullptr));
+                    own ? plain : withIcon, L"基准窗口 " + std::to_wstring(i),
+                    WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, own ? ownIcon.get() : nullptr));
+            }
             FThreadId = ::GetCurrentThreadId();
             ::SetEvent(ready);
             MSG msg;
@@ -145,6 +150,44 @@ void FirstPaint(int Windows, int Runs) {
                 l, f / l);
 }
 
+// How long a message sent to the program waits while refreshes run: another thread sends WM_NULL to the main
+// window every few milliseconds and keeps the longest wait.
+void Responsiveness(int Windows, bool ClassIconsOnly, int Refreshes) {
+    TDesktop desktop(Windows, ClassIconsOnly);
+    TimeRefreshAndPaint(false);
+    std::atomic<bool> stop{false};
+    std::atomic<long long> worstUs{0};
+    const HWND form = AppForm->Handle();
+    std::thread prober([&] {
+        while (!stop) {
+            auto start = TClock::now();
+            DWORD_PTR ignored = 0;
+            ::SendMessageTimeoutW(form, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+            long long us =
+                std::chrono::duration_cast<std::chrono::microseconds>(TClock::now() - start).count();
+            if (us > worstUs)
+                worstUs = us;
+            ::Sleep(5);
+        }
+    });
+    std::vector<double> times;
+    for (int i = 0; i < Refreshes; ++i)
+        times.push_back(TimeRefreshAndPaint(i == 0));
+    stop = true;
+    while (prober.joinable() &&
+           ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT) != WAIT_FAILED) {
+        Pump();
+        if (stop && worstUs >= 0)
+            break;
+    }
+    Pump();
+    prober.join();
+    std::printf("%5d windows, %s: refresh and paint %8.2f ms (first %8.2f ms); a sent message waited at most "
+                "%.1f ms\n",
+                Windows, ClassIconsOnly ? "class icons only" : "half asked for icons", Median(times),
+                times[0], worstUs / 1000.0);
+}
+
 void Stalled(int Windows, int StalledWindows, int Runs) {
     TDesktop desktop(Windows);
     TUniqueIcon icon = MakeTestIcon(32, RGB(0, 150, 0));
@@ -203,6 +246,8 @@ int wmain(int argc, wchar_t** argv) {
         Scaling(windows, windows >= 1000 ? 3 : 7);
     for (int windows : {100, 500, 1000})
         FirstPaint(windows, 3);
+    for (bool classIconsOnly : {false, true})
+        Responsiveness(2000, classIconsOnly, 3);
     Stalled(50, 3, 3);
     Soak(50, quick ? 100 : 1000);
     std::fflush(stdout);

@@ -18,6 +18,9 @@ int64_t NowMicroseconds() {
     return c / f * 1000000 + c % f * 1000000 / f;
 }
 
+// How often a long refresh lets messages that other threads send to the program run.
+constexpr int64_t LetSentMessagesInUs = 20000;
+
 // Clears the refresh that runs when it ends, however it ends.
 class TRefreshScope {
   public:
@@ -101,7 +104,15 @@ void TAppForm::RefreshWindowList() {
     // Every call below that asks a window may let messages that other threads send run handlers of ours,
     // which may toggle, close a line, open a menu or ask for another refresh (deferred); so each window is
     // taken by value and the list, the submenu and the memo are reached afresh after every wait.
+    int64_t lastLetIn = NowMicroseconds();
     for (size_t i = 0; i < FRefresh->Windows.size(); ++i) {
+        // Thousands of windows whose titles and icons come without asking them would otherwise keep messages
+        // sent to the program waiting for the whole refresh. Handlers of ours may run here, as in any wait.
+        if (const int64_t now = NowMicroseconds(); now - lastLetIn >= LetSentMessagesInUs) {
+            MSG ignored;
+            ::PeekMessageW(&ignored, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            lastLetIn = now;
+        }
         const HWND window = FRefresh->Windows[i];
         wchar_t title[256];
         // Waits for a window of this process on another thread, which answers WM_GETTEXT itself.
