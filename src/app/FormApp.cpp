@@ -1,7 +1,6 @@
 // The main window's layout, creation, showing and closing, and the version text of its caption.
 #include "FormApp.h"
 #include "VersionText.h"
-#include <vector>
 
 TAppForm* AppForm = nullptr;
 
@@ -165,21 +164,15 @@ void TAppForm::FormClose(TObject*, TCloseAction&) {
 }
 
 String GetAppVersion() {
-    wchar_t path[MAX_PATH * 4];
-    DWORD length = ::GetModuleFileNameW(nullptr, path, DWORD(std::size(path)));
-    if (length == 0 || length >= std::size(path))
+    // The executable's own version resource, read where it lies: the version library would cost a library
+    // load at every start for four numbers.
+    HMODULE self = ::GetModuleHandleW(nullptr);
+    HRSRC resource = ::FindResourceW(self, MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
+    HGLOBAL loaded = resource ? ::LoadResource(self, resource) : nullptr;
+    const void* data = loaded ? ::LockResource(loaded) : nullptr;
+    uint32_t versionMS = 0, versionLS = 0;
+    if (!data || !FileVersionFromResource(static_cast<const uint8_t*>(data), ::SizeofResource(self, resource),
+                                          versionMS, versionLS))
         return NoVersionText;
-    DWORD ignored = 0;
-    DWORD size = ::GetFileVersionInfoSizeW(path, &ignored);
-    if (size == 0)
-        return NoVersionText;
-    std::vector<BYTE> buffer(size);
-    VS_FIXEDFILEINFO* info = nullptr;
-    UINT infoLength = 0;
-    // The root block can be missing from a damaged resource; the caption still wants four numbers.
-    if (!::GetFileVersionInfoW(path, 0, size, buffer.data()) ||
-        !::VerQueryValueW(buffer.data(), L"\\", reinterpret_cast<void**>(&info), &infoLength) || !info ||
-        infoLength < sizeof(VS_FIXEDFILEINFO))
-        return NoVersionText;
-    return FormatVersionText(info->dwFileVersionMS, info->dwFileVersionLS);
+    return FormatVersionText(versionMS, versionLS);
 }

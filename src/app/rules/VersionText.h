@@ -1,6 +1,8 @@
 // The version text shown in the main window's caption: four 16-bit numbers in plain decimal joined by ".".
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "SysUtils.h"
@@ -16,3 +18,24 @@ inline std::wstring FormatVersionText(uint32_t VersionMS, uint32_t VersionLS) {
 }
 
 inline const wchar_t* const NoVersionText = L"0.0.0.0";
+
+// The two words of the file version in a version resource (VS_VERSIONINFO) as it lies in the executable:
+// false when the block is too short, is not a version block, or has no fixed file information.
+inline bool FileVersionFromResource(const uint8_t* Data, size_t Size, uint32_t& VersionMS,
+                                    uint32_t& VersionLS) {
+    auto word = [Data](size_t At) { return uint32_t(Data[At]) | uint32_t(Data[At + 1]) << 8; };
+    auto dword = [&word](size_t At) { return word(At) | word(At + 2) << 16; };
+    // wLength, wValueLength, wType, then the key in UTF-16 with its terminating zero, padded to four bytes.
+    constexpr char16_t Key[] = u"VS_VERSION_INFO";
+    constexpr size_t KeyAt = 6, ValueAt = (KeyAt + sizeof Key + 3) / 4 * 4, FixedInfoSize = 13 * 4;
+    if (!Data || Size < ValueAt + FixedInfoSize || word(0) > Size || word(2) < FixedInfoSize)
+        return false;
+    for (size_t i = 0; i < std::size(Key); ++i)
+        if (word(KeyAt + 2 * i) != uint32_t(Key[i]))
+            return false;
+    if (dword(ValueAt) != 0xFEEF04BDu) // the fixed file information's signature
+        return false;
+    VersionMS = dword(ValueAt + 8);
+    VersionLS = dword(ValueAt + 12);
+    return true;
+}
