@@ -31,33 +31,15 @@ template <class T, T* TAppForm::*Field> TChildControl* Create(TAppForm& Form, co
 // The field and its name, written once.
 #define KESTROW_FIELD(Type, Field) Create<Type, &TAppForm::Field>, L## #Field
 
+// clang-format off
 const TControlRow AppFormControls[] = {
-    {KESTROW_FIELD(TLabel, Label1), {135, 14, 48, 13}, akTop | akRight, L"热键：F8", -1, nullptr},
-    {KESTROW_FIELD(TButton, btnHelp),
-     {8, 8, 75, 25},
-     akLeft | akTop,
-     L"帮助(&H)",
-     0,
-     &TAppForm::btnHelpClick},
-    {KESTROW_FIELD(TListBox, lbxProces),
-     {8, 39, 340, 256},
-     akLeft | akTop | akRight | akBottom,
-     L"",
-     1,
-     &TAppForm::lbxProcesClick},
-    {KESTROW_FIELD(TButton, btnTopmost),
-     {273, 8, 75, 25},
-     akTop | akRight,
-     L"置顶(&T)",
-     2,
-     &TAppForm::btnTopmostClick},
-    {KESTROW_FIELD(TButton, btnRefresh),
-     {192, 8, 75, 25},
-     akTop | akRight,
-     L"刷新(&R)",
-     3,
-     &TAppForm::btnRefreshClick},
+    {KESTROW_FIELD(TLabel, Label1),       {135, 14, 48, 13},  akTop | akRight,                    L"热键：F8", -1, nullptr},
+    {KESTROW_FIELD(TButton, btnHelp),     {8, 8, 75, 25},     akLeft | akTop,                     L"帮助(&H)", 0, &TAppForm::btnHelpClick},
+    {KESTROW_FIELD(TListBox, lbxProces),  {8, 39, 340, 256},  akLeft | akTop | akRight | akBottom, L"",        1, &TAppForm::lbxProcesClick},
+    {KESTROW_FIELD(TButton, btnTopmost),  {273, 8, 75, 25},   akTop | akRight,                    L"置顶(&T)", 2, &TAppForm::btnTopmostClick},
+    {KESTROW_FIELD(TButton, btnRefresh),  {192, 8, 75, 25},   akTop | akRight,                    L"刷新(&R)", 3, &TAppForm::btnRefreshClick},
 };
+// clang-format on
 
 struct TMenuRow {
     TMenuItem* TAppForm::*Field;

@@ -6,6 +6,7 @@
 #include "Handles.h"
 #include <windows.h>
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -95,22 +96,21 @@ class TTestWindow {
     HWND FWnd;
 };
 
-// A visible, titled window of its own thread, with an icon of its own (WM_SETICON) and no class icon, so that
-// its icon can only be had by asking it. With Stall set, the thread blocks inside its answer to WM_GETICON
-// until the object goes: a window that does not answer, while titles are still read from it. Its thread stays
-// blocked after the first request, so a stalled window must meet only one refresh: the next one would wait
-// for its title, which GetWindowTextW asks of a window of its own process without a time limit.
-class TThreadWindow {
+// A visible, titled window of a class with the given procedure, on a thread of its own that dispatches its
+// messages until the object goes. The window's GWLP_USERDATA holds Owner, set before anything else reaches it
+// from outside; Setup runs on that thread before the constructor returns.
+class TWindowOnThread {
   public:
-    TThreadWindow(std::wstring Title, HICON OwnIcon, bool Stall)
-        : FRelease(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), FStall(Stall) {
+    TWindowOnThread(const std::wstring& Title, WNDPROC Proc, void* Owner,
+                    std::function<void(HWND)> Setup = {}) {
         HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        FThread = std::thread([this, Title, OwnIcon, ready] {
-            static const std::wstring className = RegisterTestClass(nullptr, Proc);
+        FThread = std::thread([this, Title, Proc, Owner, Setup, ready] {
+            const std::wstring className = RegisterTestClass(nullptr, Proc);
             FWnd = ::CreateWindowExW(0, className.c_str(), Title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                      60, 60, 200, 80, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-            ::SetWindowLongPtrW(FWnd, GWLP_USERDATA, LONG_PTR(this));
-            ::SendMessageW(FWnd, WM_SETICON, ICON_BIG, LPARAM(OwnIcon));
+            ::SetWindowLongPtrW(FWnd, GWLP_USERDATA, LONG_PTR(Owner));
+            if (Setup)
+                Setup(FWnd);
             ::SetEvent(ready);
             MSG msg;
             while (::GetMessageW(&msg, nullptr, 0, 0) > 0)
@@ -121,29 +121,51 @@ class TThreadWindow {
         WaitPumping(ready);
         ::CloseHandle(ready);
     }
-    ~TThreadWindow() {
-        ::SetEvent(FRelease);
+    ~TWindowOnThread() {
         ::PostThreadMessageW(::GetWindowThreadProcessId(FWnd, nullptr), WM_QUIT, 0, 0);
         WaitPumping(FDone);
         FThread.join();
-        ::CloseHandle(FRelease);
         ::CloseHandle(FDone);
     }
+    TWindowOnThread(const TWindowOnThread&) = delete;
+    TWindowOnThread& operator=(const TWindowOnThread&) = delete;
+    HWND Handle() const { return FWnd; }
+
+  private:
+    HANDLE FDone = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HWND FWnd = nullptr;
+    std::thread FThread;
+};
+
+// A visible, titled window of its own thread, with an icon of its own (WM_SETICON) and no class icon, so that
+// its icon can only be had by asking it. With Stall set, the thread blocks inside its answer to WM_GETICON
+// until the object goes: a window that does not answer, while titles are still read from it. Its thread stays
+// blocked after the first request, so a stalled window must meet only one refresh: the next one would wait
+// for its title, which GetWindowTextW asks of a window of its own process without a time limit.
+class TThreadWindow {
+  public:
+    TThreadWindow(const std::wstring& Title, HICON OwnIcon, bool Stall)
+        : FStall(Stall), FWindow(Title, Proc, this, [OwnIcon](HWND Wnd) {
+              ::SendMessageW(Wnd, WM_SETICON, ICON_BIG, LPARAM(OwnIcon));
+          }) {}
+    // Released first, so that a stalled thread can see its message to quit.
+    ~TThreadWindow() { ::SetEvent(FRelease.get()); }
     TThreadWindow(const TThreadWindow&) = delete;
     TThreadWindow& operator=(const TThreadWindow&) = delete;
-    HWND Handle() const { return FWnd; }
+    HWND Handle() const { return FWindow.Handle(); }
 
   private:
     static LRESULT CALLBACK Proc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         auto* self = reinterpret_cast<TThreadWindow*>(::GetWindowLongPtrW(Wnd, GWLP_USERDATA));
         // Only a request from another thread stalls: the window's own caption asks for its icon as it paints.
         if (Msg == WM_GETICON && self && self->FStall && ::InSendMessage())
-            ::WaitForSingleObject(self->FRelease, INFINITE);
+            ::WaitForSingleObject(self->FRelease.get(), INFINITE);
         return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
     }
-    HANDLE FRelease;
-    HANDLE FDone = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    struct TCloseEvent {
+        void operator()(HANDLE Event) const { ::CloseHandle(Event); }
+    };
+    std::unique_ptr<void, TCloseEvent> FRelease{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     bool FStall;
-    HWND FWnd = nullptr;
-    std::thread FThread;
+    TWindowOnThread FWindow;
 };

@@ -19,32 +19,8 @@ bool InBand(HWND Wnd) {
 class THostileWindow {
   public:
     using TAction = std::function<void()>;
-    explicit THostileWindow(std::wstring Title) {
-        HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        FThread = std::thread([this, Title, ready] {
-            static const std::wstring className = RegisterTestClass(nullptr, Proc);
-            FWnd = ::CreateWindowExW(0, className.c_str(), Title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                     80, 80, 200, 80, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-            ::SetWindowLongPtrW(FWnd, GWLP_USERDATA, LONG_PTR(this));
-            ::SetEvent(ready);
-            MSG msg;
-            while (::GetMessageW(&msg, nullptr, 0, 0) > 0)
-                ::DispatchMessageW(&msg);
-            ::DestroyWindow(FWnd);
-            ::SetEvent(FDone);
-        });
-        WaitPumping(ready);
-        ::CloseHandle(ready);
-    }
-    ~THostileWindow() {
-        ::PostThreadMessageW(::GetWindowThreadProcessId(FWnd, nullptr), WM_QUIT, 0, 0);
-        WaitPumping(FDone);
-        FThread.join();
-        ::CloseHandle(FDone);
-    }
-    THostileWindow(const THostileWindow&) = delete;
-    THostileWindow& operator=(const THostileWindow&) = delete;
-    HWND Handle() const { return FWnd; }
+    explicit THostileWindow(const std::wstring& Title) : FWindow(Title, Proc, this) {}
+    HWND Handle() const { return FWindow.Handle(); }
     // Set while the window's thread waits for messages; the next request of each kind runs its action once.
     void Arm(TAction OnGetIcon, TAction OnBandChange) {
         FOnGetIcon = std::move(OnGetIcon);
@@ -65,9 +41,7 @@ class THostileWindow {
         return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
     }
     TAction FOnGetIcon, FOnBandChange;
-    HANDLE FDone = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HWND FWnd = nullptr;
-    std::thread FThread;
+    TWindowOnThread FWindow;
 };
 
 // Dispatches this thread's messages until a marker posted now has been handled: whatever was posted before
