@@ -1,8 +1,8 @@
 // TIntList beside the plain standard-library code doing the same work, in one run: a vector of the list's own
 // 16-byte records (value and object), the fair comparison, and a vector of bare 64-bit values, which moves
 // half the bytes. The last table gives the list's time ratio to each.
+#include "IntList.h"
 #include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
@@ -11,16 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "IntList.h"
-
 namespace {
 
 std::vector<int64_t> RandomValues(size_t N, uint64_t Seed) {
-    std::mt19937_64 Random(Seed);
-    std::vector<int64_t> Result(N);
-    for (int64_t& V : Result)
-        V = static_cast<int64_t>(Random());
-    return Result;
+    std::mt19937_64 random(Seed);
+    std::vector<int64_t> result(N);
+    for (int64_t& v : result)
+        v = int64_t(random());
+    return result;
 }
 
 constexpr int32_t AppendCount = 1'000'000;
@@ -36,151 +34,151 @@ struct TRecord {
 static_assert(sizeof(TRecord) == sizeof(TIntItem));
 
 std::vector<TRecord> Records(const std::vector<int64_t>& Values) {
-    std::vector<TRecord> Result;
-    for (int64_t V : Values)
-        Result.push_back({V, nullptr});
-    return Result;
+    std::vector<TRecord> result;
+    for (int64_t v : Values)
+        result.push_back({v, nullptr});
+    return result;
 }
 
 void Add_IntList(benchmark::State& State) {
     for (auto _ : State) {
-        TIntList List;
-        for (int32_t I = 0; I < AppendCount; ++I)
-            List.Add(I);
-        benchmark::DoNotOptimize(List.Count());
+        TIntList list;
+        for (int32_t i = 0; i < AppendCount; ++i)
+            list.Add(i);
+        benchmark::DoNotOptimize(list.Count());
     }
 }
 
 void Add_int64(benchmark::State& State) {
     for (auto _ : State) {
-        std::vector<int64_t> Vector;
-        for (int32_t I = 0; I < AppendCount; ++I)
-            Vector.push_back(I);
-        benchmark::DoNotOptimize(Vector.data());
+        std::vector<int64_t> vector;
+        for (int32_t i = 0; i < AppendCount; ++i)
+            vector.push_back(i);
+        benchmark::DoNotOptimize(vector.data());
     }
 }
 
 void Add_records(benchmark::State& State) {
     for (auto _ : State) {
-        std::vector<TRecord> Vector;
-        for (int32_t I = 0; I < AppendCount; ++I)
-            Vector.push_back({I, nullptr});
-        benchmark::DoNotOptimize(Vector.data());
+        std::vector<TRecord> vector;
+        for (int32_t i = 0; i < AppendCount; ++i)
+            vector.push_back({i, nullptr});
+        benchmark::DoNotOptimize(vector.data());
     }
 }
 
 // Half the keys are present, spread over the list; the other half are absent and scan all of it.
 std::vector<int64_t> ScanKeys(const std::vector<int64_t>& Values) {
-    std::vector<int64_t> Keys;
-    for (size_t I = 0; I < 64; ++I)
-        Keys.push_back(I % 2 ? Values[I * Values.size() / 64] : static_cast<int64_t>(I));
-    return Keys;
+    std::vector<int64_t> keys;
+    for (size_t i = 0; i < 64; ++i)
+        keys.push_back(i % 2 ? Values[i * Values.size() / 64] : int64_t(i));
+    return keys;
 }
 
 void IndexOf_IntList(benchmark::State& State) {
-    const auto Values = RandomValues(ScanCount, 1);
-    const auto Keys = ScanKeys(Values);
-    TIntList List;
-    for (int64_t V : Values)
-        List.Add(V);
+    const auto values = RandomValues(ScanCount, 1);
+    const auto keys = ScanKeys(values);
+    TIntList list;
+    for (int64_t v : values)
+        list.Add(v);
     for (auto _ : State)
-        for (int64_t Key : Keys)
-            benchmark::DoNotOptimize(List.IndexOf(Key));
+        for (int64_t key : keys)
+            benchmark::DoNotOptimize(list.IndexOf(key));
 }
 
 void IndexOf_int64(benchmark::State& State) {
-    const auto Values = RandomValues(ScanCount, 1);
-    const auto Keys = ScanKeys(Values);
+    const auto values = RandomValues(ScanCount, 1);
+    const auto keys = ScanKeys(values);
     for (auto _ : State)
-        for (int64_t Key : Keys) {
-            const auto It = std::find(Values.begin(), Values.end(), Key);
-            benchmark::DoNotOptimize(It == Values.end() ? -1 : It - Values.begin());
+        for (int64_t key : keys) {
+            const auto it = std::find(values.begin(), values.end(), key);
+            benchmark::DoNotOptimize(it == values.end() ? -1 : it - values.begin());
         }
 }
 
 void IndexOf_records(benchmark::State& State) {
-    const auto Values = RandomValues(ScanCount, 1);
-    const auto Keys = ScanKeys(Values);
-    const auto Vector = Records(Values);
+    const auto values = RandomValues(ScanCount, 1);
+    const auto keys = ScanKeys(values);
+    const auto vector = Records(values);
     for (auto _ : State)
-        for (int64_t Key : Keys) {
-            const auto It = std::find_if(Vector.begin(), Vector.end(),
-                                         [Key](const TRecord& R) { return R.Value == Key; });
-            benchmark::DoNotOptimize(It == Vector.end() ? -1 : It - Vector.begin());
+        for (int64_t key : keys) {
+            const auto it = std::find_if(vector.begin(), vector.end(),
+                                         [key](const TRecord& R) { return R.Value == key; });
+            benchmark::DoNotOptimize(it == vector.end() ? -1 : it - vector.begin());
         }
 }
 
 void SortedAdd_IntList(benchmark::State& State) {
-    const auto Values = RandomValues(SortedAddCount, 2);
+    const auto values = RandomValues(SortedAddCount, 2);
     for (auto _ : State) {
-        TIntList List;
-        List.SetSorted(true);
-        for (int64_t V : Values)
-            List.Add(V);
-        benchmark::DoNotOptimize(List.Count());
+        TIntList list;
+        list.SetSorted(true);
+        for (int64_t v : values)
+            list.Add(v);
+        benchmark::DoNotOptimize(list.Count());
     }
 }
 
 void SortedAdd_int64(benchmark::State& State) {
-    const auto Values = RandomValues(SortedAddCount, 2);
+    const auto values = RandomValues(SortedAddCount, 2);
     for (auto _ : State) {
-        std::vector<int64_t> Vector;
-        for (int64_t V : Values) {
-            const auto It = std::lower_bound(Vector.begin(), Vector.end(), V);
-            if (It == Vector.end() || *It != V) // the list's default rule ignores equal values
-                Vector.insert(It, V);
+        std::vector<int64_t> vector;
+        for (int64_t v : values) {
+            const auto it = std::lower_bound(vector.begin(), vector.end(), v);
+            if (it == vector.end() || *it != v) // the list's default rule ignores equal values
+                vector.insert(it, v);
         }
-        benchmark::DoNotOptimize(Vector.data());
+        benchmark::DoNotOptimize(vector.data());
     }
 }
 
 void SortedAdd_records(benchmark::State& State) {
-    const auto Values = RandomValues(SortedAddCount, 2);
+    const auto values = RandomValues(SortedAddCount, 2);
     for (auto _ : State) {
-        std::vector<TRecord> Vector;
-        for (int64_t V : Values) {
-            const auto It = std::lower_bound(Vector.begin(), Vector.end(), V,
+        std::vector<TRecord> vector;
+        for (int64_t v : values) {
+            const auto it = std::lower_bound(vector.begin(), vector.end(), v,
                                              [](const TRecord& R, int64_t Key) { return R.Value < Key; });
-            if (It == Vector.end() || It->Value != V)
-                Vector.insert(It, {V, nullptr});
+            if (it == vector.end() || it->Value != v)
+                vector.insert(it, {v, nullptr});
         }
-        benchmark::DoNotOptimize(Vector.data());
+        benchmark::DoNotOptimize(vector.data());
     }
 }
 
 void Sort_IntList(benchmark::State& State) {
-    const auto Values = RandomValues(SortCount, 3);
+    const auto values = RandomValues(SortCount, 3);
     for (auto _ : State) {
         State.PauseTiming();
-        TIntList List;
-        for (int64_t V : Values)
-            List.Add(V);
+        TIntList list;
+        for (int64_t v : values)
+            list.Add(v);
         State.ResumeTiming();
-        List.Sort();
-        benchmark::DoNotOptimize(List.Get(0));
+        list.Sort();
+        benchmark::DoNotOptimize(list.Get(0));
     }
 }
 
 void Sort_int64(benchmark::State& State) {
-    const auto Values = RandomValues(SortCount, 3);
+    const auto values = RandomValues(SortCount, 3);
     for (auto _ : State) {
         State.PauseTiming();
-        std::vector<int64_t> Vector = Values;
+        std::vector<int64_t> vector = values;
         State.ResumeTiming();
-        std::sort(Vector.begin(), Vector.end());
-        benchmark::DoNotOptimize(Vector.data());
+        std::sort(vector.begin(), vector.end());
+        benchmark::DoNotOptimize(vector.data());
     }
 }
 
 void Sort_records(benchmark::State& State) {
-    const auto Values = Records(RandomValues(SortCount, 3));
+    const auto values = Records(RandomValues(SortCount, 3));
     for (auto _ : State) {
         State.PauseTiming();
-        std::vector<TRecord> Vector = Values;
+        std::vector<TRecord> vector = values;
         State.ResumeTiming();
-        std::sort(Vector.begin(), Vector.end(),
+        std::sort(vector.begin(), vector.end(),
                   [](const TRecord& A, const TRecord& B) { return A.Value < B.Value; });
-        benchmark::DoNotOptimize(Vector.data());
+        benchmark::DoNotOptimize(vector.data());
     }
 }
 
@@ -203,32 +201,32 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& Runs) override {
         ConsoleReporter::ReportRuns(Runs);
-        for (const Run& R : Runs) {
-            if (R.error_occurred)
+        for (const Run& r : Runs) {
+            if (r.error_occurred)
                 continue;
-            Entry& E = FTimes[R.run_name.function_name];
+            Entry& e = FTimes[r.run_name.function_name];
             // With repetitions the mean stands for the pair; without them, the single run does.
-            if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "mean")
-                E.Mean = R.GetAdjustedCPUTime();
-            else if (R.run_type == Run::RT_Iteration)
-                E.Single = R.GetAdjustedCPUTime();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean")
+                e.Mean = r.GetAdjustedCPUTime();
+            else if (r.run_type == Run::RT_Iteration)
+                e.Single = r.GetAdjustedCPUTime();
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf("\n%-12s %16s %16s\n", "operation", "IntList/records", "IntList/int64");
-        bool Met = true;
+        bool met = true;
         for (const auto& [Name, List] : FTimes) {
-            const auto Split = Name.find("_IntList");
-            if (Split == std::string::npos)
+            const auto split = Name.find("_IntList");
+            if (split == std::string::npos)
                 continue;
-            const std::string Operation = Name.substr(0, Split);
-            const double ToRecords = Ratio(List, Operation + "_records");
-            Met = Met && ToRecords > 0 && ToRecords <= 1.2;
-            std::printf("%-12s %16.2f %16.2f\n", Operation.c_str(), ToRecords,
-                        Ratio(List, Operation + "_int64"));
+            const std::string operation = Name.substr(0, split);
+            const double toRecords = Ratio(List, operation + "_records");
+            met = met && toRecords > 0 && toRecords <= 1.2;
+            std::printf("%-12s %16.2f %16.2f\n", operation.c_str(), toRecords,
+                        Ratio(List, operation + "_int64"));
         }
-        std::printf("Goal: every operation <= 1.2 x the record vector: %s\n", Met ? "met" : "missed");
+        std::printf("Goal: every operation <= 1.2 x the record vector: %s\n", met ? "met" : "missed");
     }
 
   private:
@@ -239,8 +237,8 @@ class TRatioReporter : public benchmark::ConsoleReporter {
     };
     // The list's time over the named run's; 0 when that run is missing.
     double Ratio(const Entry& List, const std::string& Other) const {
-        const auto It = FTimes.find(Other);
-        return It == FTimes.end() || It->second.Time() == 0 ? 0 : List.Time() / It->second.Time();
+        const auto it = FTimes.find(Other);
+        return it == FTimes.end() || it->second.Time() == 0 ? 0 : List.Time() / it->second.Time();
     }
     std::map<std::string, Entry> FTimes;
 };
@@ -257,8 +255,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    TRatioReporter Reporter;
-    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -24,7 +24,7 @@ template <class T, T* TAppForm::*Field> TChildControl* Create(TAppForm& Form, co
     Form.*Field = control;
     if constexpr (requires { control->OnClick; })
         if (Row.OnClick)
-            control->OnClick = [&Form, Handler = Row.OnClick](TObject* Sender) { (Form.*Handler)(Sender); };
+            control->OnClick = [&Form, handler = Row.OnClick](TObject* Sender) { (Form.*handler)(Sender); };
     return control;
 }
 
@@ -96,7 +96,7 @@ void TAppForm::LoadLayout() {
             item->Name = row.Name;
             item->Caption = row.Caption;
             if (row.OnClick)
-                item->OnClick = [this, Handler = row.OnClick](TObject* Sender) { (this->*Handler)(Sender); };
+                item->OnClick = [this, handler = row.OnClick](TObject* Sender) { (this->*handler)(Sender); };
         }
     };
     addMenu(pmeuTray, L"pmeuTray", TrayMenuItems);

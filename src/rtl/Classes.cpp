@@ -13,6 +13,6 @@ void TPersistent::AssignTo(TPersistent* Dest) {
 }
 
 void TPersistent::AssignError(TPersistent* Source) {
-    const String SourceName = Source != nullptr ? Source->ClassName() : L"nil";
-    throw EConvertError(Format(L"Cannot assign a %s to a %s", {SourceName, String(ClassName())}));
+    const String sourceName = Source != nullptr ? Source->ClassName() : L"nil";
+    throw EConvertError(Format(L"Cannot assign a %s to a %s", {sourceName, String(ClassName())}));
 }

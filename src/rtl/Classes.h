@@ -1,12 +1,10 @@
 // The component model's base pieces: the persistent base class, notifications, the rule for equal values of
 // the sorted containers and their error; the streams come along, as every user of one needs the other.
 #pragma once
-
-#include <cstdint>
-#include <functional>
-
 #include "Streams.h"
 #include "SysUtils.h"
+#include <cstdint>
+#include <functional>
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 

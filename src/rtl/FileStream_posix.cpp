@@ -1,12 +1,11 @@
 // The file stream on POSIX: open(2) with flock(2) standing in for the Windows share modes.
 #include "Streams.h"
-
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 namespace {
 
@@ -31,77 +30,77 @@ int LockFor(uint16_t Share) {
 } // namespace
 
 String ExpandFileName(const String& FileName) {
-    std::error_code Ec;
-    const auto Full = std::filesystem::absolute(StringToUtf8(FileName), Ec);
-    return Ec ? FileName : Utf8ToString(Full.lexically_normal().string());
+    std::error_code ec;
+    const auto full = std::filesystem::absolute(StringToUtf8(FileName), ec);
+    return ec ? FileName : Utf8ToString(full.lexically_normal().string());
 }
 
 TFileStream::TFileStream(const String& FileName, uint16_t Mode) : FFileName(FileName), FHandle(-1) {
-    const std::string Path = StringToUtf8(FileName);
-    const bool Create = Mode == fmCreate;
-    int Flags = O_CLOEXEC;
-    switch (Create ? fmOpenReadWrite : Mode & 0x03) {
+    const std::string path = StringToUtf8(FileName);
+    const bool create = Mode == fmCreate;
+    int flags = O_CLOEXEC;
+    switch (create ? fmOpenReadWrite : Mode & 0x03) {
     case fmOpenWrite:
-        Flags |= O_WRONLY;
+        flags |= O_WRONLY;
         break;
     case fmOpenReadWrite:
-        Flags |= O_RDWR;
+        flags |= O_RDWR;
         break;
     default:
-        Flags |= O_RDONLY;
+        flags |= O_RDONLY;
     }
     // O_TRUNC would empty a file that another stream holds locked; truncate only once the lock is ours.
-    if (Create)
-        Flags |= O_CREAT;
-    const int Lock = Create ? LOCK_EX : LockFor(Mode & 0xF0);
+    if (create)
+        flags |= O_CREAT;
+    const int lock = create ? LOCK_EX : LockFor(Mode & 0xF0);
 
-    const int Fd = ::open(Path.c_str(), Flags, 0666);
-    int Error = Fd < 0 ? errno : 0;
-    if (Error == 0 && Lock != 0 && ::flock(Fd, Lock | LOCK_NB) != 0)
-        Error = errno;
-    if (Error == 0 && Create && ::ftruncate(Fd, 0) != 0)
-        Error = errno;
-    if (Error != 0) {
-        if (Fd >= 0)
-            ::close(Fd);
-        if (Create)
-            throw EFCreateError(ExpandFileName(FileName), SysErrorMessage(Error));
-        throw EFOpenError(ExpandFileName(FileName), SysErrorMessage(Error));
+    const int fd = ::open(path.c_str(), flags, 0666);
+    int error = fd < 0 ? errno : 0;
+    if (error == 0 && lock != 0 && ::flock(fd, lock | LOCK_NB) != 0)
+        error = errno;
+    if (error == 0 && create && ::ftruncate(fd, 0) != 0)
+        error = errno;
+    if (error != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        if (create)
+            throw EFCreateError(ExpandFileName(FileName), SysErrorMessage(error));
+        throw EFOpenError(ExpandFileName(FileName), SysErrorMessage(error));
     }
-    FHandle = Fd;
+    FHandle = fd;
 }
 
 TFileStream::~TFileStream() {
-    ::close(static_cast<int>(FHandle));
+    ::close(int(FHandle));
 }
 
 int32_t TFileStream::Read(void* Buffer, int32_t Count) {
     if (Count <= 0)
         return 0;
-    ssize_t N;
+    ssize_t n;
     do
-        N = ::read(static_cast<int>(FHandle), Buffer, static_cast<size_t>(Count));
-    while (N < 0 && errno == EINTR);
-    return N < 0 ? 0 : static_cast<int32_t>(N);
+        n = ::read(int(FHandle), Buffer, size_t(Count));
+    while (n < 0 && errno == EINTR);
+    return n < 0 ? 0 : int32_t(n);
 }
 
 int32_t TFileStream::Write(const void* Buffer, int32_t Count) {
     if (Count <= 0)
         return 0;
-    ssize_t N;
+    ssize_t n;
     do
-        N = ::write(static_cast<int>(FHandle), Buffer, static_cast<size_t>(Count));
-    while (N < 0 && errno == EINTR);
-    return N < 0 ? 0 : static_cast<int32_t>(N);
+        n = ::write(int(FHandle), Buffer, size_t(Count));
+    while (n < 0 && errno == EINTR);
+    return n < 0 ? 0 : int32_t(n);
 }
 
 int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
-    const int Whence = Origin == soBeginning ? SEEK_SET : Origin == soCurrent ? SEEK_CUR : SEEK_END;
-    return ::lseek(static_cast<int>(FHandle), static_cast<off_t>(Offset), Whence);
+    const int whence = Origin == soBeginning ? SEEK_SET : Origin == soCurrent ? SEEK_CUR : SEEK_END;
+    return ::lseek(int(FHandle), off_t(Offset), whence);
 }
 
 void TFileStream::SetSize(int64_t NewSize) {
-    if (::ftruncate(static_cast<int>(FHandle), static_cast<off_t>(NewSize)) != 0)
+    if (::ftruncate(int(FHandle), off_t(NewSize)) != 0)
         throw EWriteError();
     if (Position() > NewSize)
         SetPosition(NewSize);

@@ -1,6 +1,5 @@
 // The file stream on Windows: CreateFileW, whose share modes give the open modes their meaning.
 #include "Streams.h"
-
 #include <windows.h>
 
 namespace {
@@ -10,18 +9,18 @@ HANDLE AsHandle(intptr_t H) {
 }
 
 String SysErrorMessage(DWORD Error) {
-    wchar_t* Text = nullptr;
-    const DWORD Len = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+    wchar_t* text = nullptr;
+    const DWORD len = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                          FORMAT_MESSAGE_IGNORE_INSERTS,
-                                     nullptr, Error, 0, reinterpret_cast<wchar_t*>(&Text), 0, nullptr);
-    String Result = Len != 0 ? String(Text, Len) : String();
-    LocalFree(Text);
+                                     nullptr, Error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    String result = len != 0 ? String(text, len) : String();
+    LocalFree(text);
     // The system's texts end in a line break, which would split the message box's line.
-    while (!Result.empty() && (Result.back() == L'\r' || Result.back() == L'\n' || Result.back() == L' '))
-        Result.pop_back();
-    if (Result.empty())
-        Result = Format(L"System error %d", {static_cast<int64_t>(Error)});
-    return Result;
+    while (!result.empty() && (result.back() == L'\r' || result.back() == L'\n' || result.back() == L' '))
+        result.pop_back();
+    if (result.empty())
+        result = Format(L"System error %d", {int64_t(Error)});
+    return result;
 }
 
 DWORD ShareFor(uint16_t Share) {
@@ -40,37 +39,37 @@ DWORD ShareFor(uint16_t Share) {
 } // namespace
 
 String ExpandFileName(const String& FileName) {
-    wchar_t Small[MAX_PATH];
-    DWORD Len = GetFullPathNameW(FileName.c_str(), MAX_PATH, Small, nullptr);
-    if (Len == 0)
+    wchar_t small[MAX_PATH];
+    DWORD len = GetFullPathNameW(FileName.c_str(), MAX_PATH, small, nullptr);
+    if (len == 0)
         return FileName;
-    if (Len < MAX_PATH)
-        return String(Small, Len);
-    String Result(Len, L'\0');
-    Len = GetFullPathNameW(FileName.c_str(), static_cast<DWORD>(Result.size()), Result.data(), nullptr);
-    Result.resize(Len < Result.size() ? Len : 0);
-    return Result.empty() ? FileName : Result;
+    if (len < MAX_PATH)
+        return String(small, len);
+    String result(len, L'\0');
+    len = GetFullPathNameW(FileName.c_str(), DWORD(result.size()), result.data(), nullptr);
+    result.resize(len < result.size() ? len : 0);
+    return result.empty() ? FileName : result;
 }
 
 TFileStream::TFileStream(const String& FileName, uint16_t Mode) : FFileName(FileName), FHandle(0) {
-    HANDLE H;
+    HANDLE h;
     if (Mode == fmCreate) {
-        H = CreateFileW(FileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        h = CreateFileW(FileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                         FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (H == INVALID_HANDLE_VALUE) {
-            const DWORD Error = GetLastError();
-            throw EFCreateError(ExpandFileName(FileName), SysErrorMessage(Error));
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            throw EFCreateError(ExpandFileName(FileName), SysErrorMessage(error));
         }
     } else {
-        static constexpr DWORD Access[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE, 0};
-        H = CreateFileW(FileName.c_str(), Access[Mode & 0x03], ShareFor(Mode & 0xF0), nullptr, OPEN_EXISTING,
+        static constexpr DWORD access[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE, 0};
+        h = CreateFileW(FileName.c_str(), access[Mode & 0x03], ShareFor(Mode & 0xF0), nullptr, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (H == INVALID_HANDLE_VALUE) {
-            const DWORD Error = GetLastError();
-            throw EFOpenError(ExpandFileName(FileName), SysErrorMessage(Error));
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            throw EFOpenError(ExpandFileName(FileName), SysErrorMessage(error));
         }
     }
-    FHandle = reinterpret_cast<intptr_t>(H);
+    FHandle = reinterpret_cast<intptr_t>(h);
 }
 
 TFileStream::~TFileStream() {
@@ -78,31 +77,31 @@ TFileStream::~TFileStream() {
 }
 
 int32_t TFileStream::Read(void* Buffer, int32_t Count) {
-    DWORD Done = 0;
-    if (Count <= 0 || !ReadFile(AsHandle(FHandle), Buffer, static_cast<DWORD>(Count), &Done, nullptr))
+    DWORD done = 0;
+    if (Count <= 0 || !ReadFile(AsHandle(FHandle), Buffer, DWORD(Count), &done, nullptr))
         return 0;
-    return static_cast<int32_t>(Done);
+    return int32_t(done);
 }
 
 int32_t TFileStream::Write(const void* Buffer, int32_t Count) {
-    DWORD Done = 0;
-    if (Count <= 0 || !WriteFile(AsHandle(FHandle), Buffer, static_cast<DWORD>(Count), &Done, nullptr))
+    DWORD done = 0;
+    if (Count <= 0 || !WriteFile(AsHandle(FHandle), Buffer, DWORD(Count), &done, nullptr))
         return 0;
-    return static_cast<int32_t>(Done);
+    return int32_t(done);
 }
 
 int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
-    static constexpr DWORD Method[] = {FILE_BEGIN, FILE_CURRENT, FILE_END};
-    LARGE_INTEGER Distance, Result;
-    Distance.QuadPart = Offset;
-    if (!SetFilePointerEx(AsHandle(FHandle), Distance, &Result, Method[Origin]))
+    static constexpr DWORD method[] = {FILE_BEGIN, FILE_CURRENT, FILE_END};
+    LARGE_INTEGER distance, result;
+    distance.QuadPart = Offset;
+    if (!SetFilePointerEx(AsHandle(FHandle), distance, &result, method[Origin]))
         return -1;
-    return Result.QuadPart;
+    return result.QuadPart;
 }
 
 void TFileStream::SetSize(int64_t NewSize) {
-    const int64_t Pos = Position();
+    const int64_t pos = Position();
     if (Seek(NewSize, soBeginning) != NewSize || !SetEndOfFile(AsHandle(FHandle)))
         throw EWriteError();
-    SetPosition(Pos < NewSize ? Pos : NewSize);
+    SetPosition(pos < NewSize ? pos : NewSize);
 }

@@ -1,7 +1,6 @@
 // TIntList's operations. The order of calls inside each one (notifications, growth, bisection probes, the
 // sort's comparisons and swaps) is part of the list's contract, since callbacks and comparisons observe it.
 #include "IntList.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -16,16 +15,16 @@ namespace {
 constexpr const wchar_t* SListIndexError = L"List index Error";
 
 int64_t DecodeInt64(const uint8_t* B) {
-    uint64_t V = 0;
-    for (int I = 7; I >= 0; --I)
-        V = (V << 8) | B[I];
-    return static_cast<int64_t>(V);
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | B[i];
+    return int64_t(v);
 }
 
 void EncodeInt64(uint8_t* B, int64_t Value) {
-    auto V = static_cast<uint64_t>(Value);
-    for (int I = 0; I < 8; ++I, V >>= 8)
-        B[I] = static_cast<uint8_t>(V);
+    auto v = uint64_t(Value);
+    for (int i = 0; i < 8; ++i, v >>= 8)
+        B[i] = uint8_t(v);
 }
 
 int32_t CompareValues(int64_t A, int64_t B) {
@@ -33,63 +32,63 @@ int32_t CompareValues(int64_t A, int64_t B) {
 }
 
 int32_t Midpoint(int32_t L, int32_t R) {
-    return static_cast<int32_t>((static_cast<uint32_t>(L) + static_cast<uint32_t>(R)) >> 1);
+    return int32_t((uint32_t(L) + uint32_t(R)) >> 1);
 }
 
 // The quicksort: recursion on the left part, a loop over the right one, and comparisons always against the
 // pivot entry, whose index follows it through the swaps.
 template <class TCompare, class TExchange>
 void QuickSortRange(int32_t L, int32_t R, const TCompare& Compare, const TExchange& Exchange) {
-    int32_t I;
+    int32_t i;
     do {
-        I = L;
-        int32_t J = R;
-        int32_t P = Midpoint(L, R);
+        i = L;
+        int32_t j = R;
+        int32_t p = Midpoint(L, R);
         do {
-            while (Compare(I, P) < 0)
-                ++I;
-            while (Compare(J, P) > 0)
-                --J;
-            if (I <= J) {
-                Exchange(I, J);
-                if (P == I)
-                    P = J;
-                else if (P == J)
-                    P = I;
-                ++I;
-                --J;
+            while (Compare(i, p) < 0)
+                ++i;
+            while (Compare(j, p) > 0)
+                --j;
+            if (i <= j) {
+                Exchange(i, j);
+                if (p == i)
+                    p = j;
+                else if (p == j)
+                    p = i;
+                ++i;
+                --j;
             }
-        } while (I <= J);
-        if (L < J)
-            QuickSortRange(L, J, Compare, Exchange);
-        L = I;
-    } while (I < R);
+        } while (i <= j);
+        if (L < j)
+            QuickSortRange(L, j, Compare, Exchange);
+        L = i;
+    } while (i < R);
 }
 
 // The same quicksort for IntListCompareItems: the pivot entry moves but its value does not, so comparing with
 // that value makes exactly the comparisons and swaps of the general path without going through indexes. The
 // indexes are pointer-sized only to spare the hot loops a widening per access.
 void QuickSortValues(TIntItem* Items, ptrdiff_t L, ptrdiff_t R) {
-    ptrdiff_t I;
+    ptrdiff_t i;
     do {
-        I = L;
-        ptrdiff_t J = R;
-        const int64_t Pivot = Items[(L + R) >> 1].FInteger;
+        i = L;
+        ptrdiff_t j = R;
+        const int64_t pivot = Items[(L + R) >> 1].FInteger;
         do {
-            while (Items[I].FInteger < Pivot)
-                ++I;
-            while (Items[J].FInteger > Pivot)
-                --J;
-            if (I <= J) {
-                std::swap(Items[I], Items[J]);
-                ++I;
-                --J;
+            while (Items[i].FInteger < pivot)
+                ++i;
+            while (Items[j].FInteger > pivot)
+                --j;
+            if (i <= j) {
+                std::swap(Items[i], Items[j]);
+                ++i;
+                --j;
             }
-        } while (I <= J);
-        if (L < J)
-            QuickSortValues(Items, L, J);
-        L = I;
-    } while (I < R);
+        } while (i <= j);
+        if (L < j)
+            QuickSortValues(Items, L, j);
+        L = i;
+    } while (i < R);
 }
 
 } // namespace
@@ -115,8 +114,8 @@ void TIntList::Error(const String& Msg, int32_t Data) {
 }
 
 void TIntList::Grow() {
-    const int32_t Delta = FCapacity > 64 ? FCapacity / 4 : FCapacity > 8 ? 16 : 4;
-    SetCapacity(int64_t{FCapacity} + Delta);
+    const int32_t delta = FCapacity > 64 ? FCapacity / 4 : FCapacity > 8 ? 16 : 4;
+    SetCapacity(int64_t{FCapacity} + delta);
 }
 
 void TIntList::SetCapacity(int64_t NewCapacity) {
@@ -129,11 +128,11 @@ void TIntList::SetCapacity(int64_t NewCapacity) {
     // Counts and indexes are 32-bit: a capacity beyond that is as unobtainable as the memory for it.
     if (NewCapacity > std::numeric_limits<int32_t>::max())
         throw EOutOfMemory();
-    void* Block = FReallocMemory(FList, static_cast<size_t>(NewCapacity) * sizeof(TIntItem));
-    if (Block == nullptr)
+    void* block = FReallocMemory(FList, size_t(NewCapacity) * sizeof(TIntItem));
+    if (block == nullptr)
         throw EOutOfMemory();
-    FList = static_cast<TIntItem*>(Block);
-    FCapacity = static_cast<int32_t>(NewCapacity);
+    FList = static_cast<TIntItem*>(block);
+    FCapacity = int32_t(NewCapacity);
 }
 
 void TIntList::InsertItem(int32_t Index, int64_t Value) {
@@ -141,17 +140,16 @@ void TIntList::InsertItem(int32_t Index, int64_t Value) {
     if (FCount == FCapacity)
         Grow();
     if (Index < FCount)
-        std::memmove(FList + Index + 1, FList + Index,
-                     static_cast<size_t>(FCount - Index) * sizeof(TIntItem));
+        std::memmove(FList + Index + 1, FList + Index, size_t(FCount - Index) * sizeof(TIntItem));
     FList[Index] = TIntItem{Value, nullptr};
     ++FCount;
     Changed();
 }
 
 void TIntList::Exchange(int32_t Index1, int32_t Index2) {
-    const TIntItem Item = FList[Index1];
+    const TIntItem item = FList[Index1];
     FList[Index1] = FList[Index2];
-    FList[Index2] = Item;
+    FList[Index2] = item;
 }
 
 void TIntList::QuickSort(int32_t L, int32_t R, TIntListSortCompare SCompare) {
@@ -159,9 +157,9 @@ void TIntList::QuickSort(int32_t L, int32_t R, TIntListSortCompare SCompare) {
         // Only the objects of equal values tell one ascending order from another. When every entry carries
         // the same object, entries of equal value are indistinguishable, the quicksort's order is the only
         // ascending one, and the standard library's sort reaches it with fewer comparisons.
-        const TObject* Object = FList[L].FObject;
+        const TObject* object = FList[L].FObject;
         if (std::all_of(FList + L, FList + R + 1,
-                        [Object](const TIntItem& Item) { return Item.FObject == Object; }))
+                        [object](const TIntItem& Item) { return Item.FObject == object; }))
             std::sort(FList + L, FList + R + 1,
                       [](const TIntItem& A, const TIntItem& B) { return A.FInteger < B.FInteger; });
         else
@@ -174,48 +172,48 @@ void TIntList::QuickSort(int32_t L, int32_t R, TIntListSortCompare SCompare) {
 }
 
 int32_t TIntList::AddGeneral(int64_t Value) {
-    int32_t Index;
+    int32_t index;
     if (!FSorted) {
-        Index = FCount;
-    } else if (Find(Value, Index)) {
+        index = FCount;
+    } else if (Find(Value, index)) {
         switch (FDuplicates) {
         case dupIgnore:
-            return Index;
+            return index;
         case dupError:
             Error(SDuplicateInteger, 0);
         case dupAccept:
             break;
         }
     }
-    InsertItem(Index, Value);
-    return Index;
+    InsertItem(index, Value);
+    return index;
 }
 
 int32_t TIntList::AddObject(int64_t Value, TObject* AObject) {
-    const int32_t Index = Add(Value);
-    PutObject(Index, AObject);
-    return Index;
+    const int32_t index = Add(Value);
+    PutObject(index, AObject);
+    return index;
 }
 
 bool TIntList::Find(int64_t Value, int32_t& Index) const {
-    bool Result = false;
-    int32_t L = 0;
-    int32_t H = FCount - 1;
-    while (L <= H) {
-        const int32_t I = Midpoint(L, H);
-        if (FList[I].FInteger < Value) {
-            L = I + 1;
+    bool result = false;
+    int32_t l = 0;
+    int32_t h = FCount - 1;
+    while (l <= h) {
+        const int32_t i = Midpoint(l, h);
+        if (FList[i].FInteger < Value) {
+            l = i + 1;
         } else {
-            H = I - 1;
-            if (FList[I].FInteger == Value) {
-                Result = true;
+            h = i - 1;
+            if (FList[i].FInteger == Value) {
+                result = true;
                 if (FDuplicates != dupAccept)
-                    L = I;
+                    l = i;
             }
         }
     }
-    Index = L;
-    return Result;
+    Index = l;
+    return result;
 }
 
 void TIntList::Sort() {
@@ -231,38 +229,38 @@ void TIntList::CustomSort(TIntListSortCompare Compare) {
 }
 
 void TIntList::LoadFromFile(const String& FileName) {
-    TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
-    LoadFromStream(&Stream);
+    TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(&stream);
 }
 
 void TIntList::LoadFromStream(TStream* Stream) {
     Clear();
-    uint8_t CountBytes[4];
-    Stream->ReadBuffer(CountBytes, sizeof CountBytes);
-    const auto Count = static_cast<int32_t>(static_cast<uint32_t>(CountBytes[0]) | CountBytes[1] << 8 |
-                                            CountBytes[2] << 16 | static_cast<uint32_t>(CountBytes[3]) << 24);
+    uint8_t countBytes[4];
+    Stream->ReadBuffer(countBytes, sizeof countBytes);
+    const auto count = int32_t(uint32_t(countBytes[0]) | countBytes[1] << 8 | countBytes[2] << 16 |
+                               uint32_t(countBytes[3]) << 24);
     // The count is only a claim: nothing is reserved for it, and a value that does not arrive whole ends the
     // load, so a short or lying stream costs no more than the bytes it holds.
-    uint8_t ValueBytes[8];
-    for (int32_t I = 0; I < Count; ++I) {
-        if (Stream->Read(ValueBytes, sizeof ValueBytes) != sizeof ValueBytes)
+    uint8_t valueBytes[8];
+    for (int32_t i = 0; i < count; ++i) {
+        if (Stream->Read(valueBytes, sizeof valueBytes) != sizeof valueBytes)
             throw EReadError();
-        Add(DecodeInt64(ValueBytes));
+        Add(DecodeInt64(valueBytes));
     }
 }
 
 void TIntList::SaveToFile(const String& FileName) {
-    TFileStream Stream(FileName, fmCreate);
-    SaveToStream(&Stream);
+    TFileStream stream(FileName, fmCreate);
+    SaveToStream(&stream);
 }
 
 void TIntList::SaveToStream(TStream* Stream) const {
-    uint8_t Bytes[8];
-    EncodeInt64(Bytes, FCount);
-    Stream->WriteBuffer(Bytes, 4);
-    for (int32_t I = 0; I < FCount; ++I) {
-        EncodeInt64(Bytes, FList[I].FInteger);
-        Stream->WriteBuffer(Bytes, sizeof Bytes);
+    uint8_t bytes[8];
+    EncodeInt64(bytes, FCount);
+    Stream->WriteBuffer(bytes, 4);
+    for (int32_t i = 0; i < FCount; ++i) {
+        EncodeInt64(bytes, FList[i].FInteger);
+        Stream->WriteBuffer(bytes, sizeof bytes);
     }
 }
 
@@ -281,8 +279,7 @@ void TIntList::Delete(int32_t Index) {
     Changing();
     --FCount;
     if (Index < FCount)
-        std::memmove(FList + Index, FList + Index + 1,
-                     static_cast<size_t>(FCount - Index) * sizeof(TIntItem));
+        std::memmove(FList + Index, FList + Index + 1, size_t(FCount - Index) * sizeof(TIntItem));
     Changed();
 }
 
@@ -296,20 +293,20 @@ int32_t TIntList::IndexOf(int64_t Value) const {
     if (!FSorted) {
         // Four entries per test and branch: one at a time, the loop's own bookkeeping costs as much as the
         // comparisons.
-        const TIntItem* Items = FList;
-        const int32_t Count = FCount;
-        int32_t I = 0;
-        for (; I + 4 <= Count; I += 4)
-            if ((Items[I].FInteger == Value) | (Items[I + 1].FInteger == Value) |
-                (Items[I + 2].FInteger == Value) | (Items[I + 3].FInteger == Value))
+        const TIntItem* items = FList;
+        const int32_t count = FCount;
+        int32_t i = 0;
+        for (; i + 4 <= count; i += 4)
+            if ((items[i].FInteger == Value) | (items[i + 1].FInteger == Value) |
+                (items[i + 2].FInteger == Value) | (items[i + 3].FInteger == Value))
                 break;
-        for (; I < Count; ++I)
-            if (Items[I].FInteger == Value)
-                return I;
+        for (; i < count; ++i)
+            if (items[i].FInteger == Value)
+                return i;
         return -1;
     }
-    int32_t Index;
-    return Find(Value, Index) ? Index : -1;
+    int32_t index;
+    return Find(Value, index) ? index : -1;
 }
 
 void TIntList::PutObject(int32_t Index, TObject* AObject) {

@@ -1,11 +1,9 @@
 // TIntList: a list of signed 64-bit integers, each entry carrying an object reference, optionally kept in
 // ascending order, announcing its changes, sortable with a caller's comparison and storable as a byte stream.
 #pragma once
-
+#include "Classes.h"
 #include <cstddef>
 #include <cstdint>
-
-#include "Classes.h"
 
 class TIntList;
 
@@ -52,12 +50,12 @@ class TIntList : public TPersistent {
         // knows the list's type, the inline path is then free of calls and keeps the count in a register.
         if (FSorted || FCount == FCapacity || (FUpdateCount == 0 && (FOnChanging || FOnChange)))
             return AddGeneral(Value);
-        const int32_t Index = FCount;
+        const int32_t index = FCount;
         Changing();
-        FList[Index] = TIntItem{Value, nullptr};
+        FList[index] = TIntItem{Value, nullptr};
         ++FCount;
         Changed();
-        return Index;
+        return index;
     }
     virtual int32_t AddObject(int64_t Value, TObject* AObject);
     // Bisection over entries that must already be ascending; Index is the position of an equal entry or,

@@ -1,11 +1,9 @@
 // Byte streams: the abstract stream with its plain and exact transfers, a stream in memory and a stream on a
 // file of the host's file system, with the errors they raise.
 #pragma once
-
+#include "SysUtils.h"
 #include <cstdint>
 #include <vector>
-
-#include "SysUtils.h"
 
 class EStreamError : public Exception {
   public:

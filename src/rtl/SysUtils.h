@@ -1,7 +1,6 @@
 // The runtime's floor: the string type, its UTF-8 bridge, the root object, the exception family and the
 // message formatter that every other module of the program builds on.
 #pragma once
-
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
@@ -69,7 +68,7 @@ class EInvalidCast : public Exception {
 template <class T> T* CheckedCast(TObject* O) {
     if (O == nullptr)
         return nullptr;
-    if (T* Result = dynamic_cast<T*>(O))
-        return Result;
+    if (T* result = dynamic_cast<T*>(O))
+        return result;
     throw EInvalidCast();
 }

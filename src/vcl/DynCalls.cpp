@@ -26,9 +26,9 @@ BOOL ShellNotifyIcon(DWORD Message, NOTIFYICONDATAW* Data) {
 
 void AllowMessageFromLowerIntegrity(HWND Wnd, UINT Msg) {
     using TFunction = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
-    constexpr DWORD MsgFltAllow = 1;
+    constexpr DWORD msgFltAllow = 1;
     if (const auto function =
             Lookup<TFunction>(::GetModuleHandleW(L"user32.dll"), "ChangeWindowMessageFilterEx"))
-        function(Wnd, Msg, MsgFltAllow, nullptr);
+        function(Wnd, Msg, msgFltAllow, nullptr);
 }
 } // namespace dyn

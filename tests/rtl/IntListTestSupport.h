@@ -1,11 +1,9 @@
 // What the TIntList tests share: a view of the list's private state and a recorder of its notifications.
 #pragma once
-
+#include "IntList.h"
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "IntList.h"
 
 // Reads what the list keeps to itself (capacity, attached objects) and reaches the allocator seam.
 struct TIntListTestAccess {
@@ -15,9 +13,9 @@ struct TIntListTestAccess {
     static TObject* Object(const TIntList& List, int32_t Index) { return List.FList[Index].FObject; }
     static void SetCapacity(TIntList& List, int64_t NewCapacity) { List.SetCapacity(NewCapacity); }
     static TRealloc SwapRealloc(TRealloc Realloc) {
-        const TRealloc Old = TIntList::FReallocMemory;
+        const TRealloc old = TIntList::FReallocMemory;
         TIntList::FReallocMemory = Realloc;
-        return Old;
+        return old;
     }
 };
 
@@ -55,14 +53,14 @@ struct TNotifyLog {
 };
 
 inline std::vector<int64_t> Values(const TIntList& List) {
-    std::vector<int64_t> Result;
-    Result.reserve(static_cast<size_t>(List.Count()));
-    for (int32_t I = 0; I < List.Count(); ++I)
-        Result.push_back(List.Get(I));
-    return Result;
+    std::vector<int64_t> result;
+    result.reserve(size_t(List.Count()));
+    for (int32_t i = 0; i < List.Count(); ++i)
+        result.push_back(List.Get(i));
+    return result;
 }
 
 inline void AddAll(TIntList& List, const std::vector<int64_t>& Items) {
-    for (int64_t V : Items)
-        List.Add(V);
+    for (int64_t v : Items)
+        List.Add(v);
 }

@@ -1,22 +1,20 @@
 // A scratch directory for tests that touch real files, removed with everything in it afterwards.
 #pragma once
-
+#include "SysUtils.h"
 #include <filesystem>
 #include <random>
 #include <string>
 
-#include "SysUtils.h"
-
 class TTempDir {
   public:
     TTempDir() {
-        std::random_device Seed;
-        FPath = std::filesystem::temp_directory_path() / ("kestrow-rtl-" + std::to_string(Seed()));
+        std::random_device seed;
+        FPath = std::filesystem::temp_directory_path() / ("kestrow-rtl-" + std::to_string(seed()));
         std::filesystem::create_directories(FPath);
     }
     ~TTempDir() {
-        std::error_code Ignored;
-        std::filesystem::remove_all(FPath, Ignored);
+        std::error_code ignored;
+        std::filesystem::remove_all(FPath, ignored);
     }
     String File(const String& Name) const {
 #ifdef _WIN32

@@ -1,6 +1,7 @@
 // TIntList in memory: modes, the duplicates rule, growth, notifications, errors and sorting.
+#include "IntListTestSupport.h"
+#include "TempDir.h"
 #include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -8,9 +9,6 @@
 #include <random>
 #include <set>
 #include <stdexcept>
-
-#include "IntListTestSupport.h"
-#include "TempDir.h"
 
 using Access = TIntListTestAccess;
 using V = std::vector<int64_t>;
@@ -28,18 +26,18 @@ struct TTag : TObject {};
 } // namespace
 
 TEST(IntList, NewListIsEmptyAndQuiet) {
-    TIntList List;
-    TNotifyLog Log(List);
-    EXPECT_EQ(List.Count(), 0);
-    EXPECT_EQ(List.IndexOf(0), -1);
-    int32_t Index = 99;
-    EXPECT_FALSE(List.Find(0, Index));
-    EXPECT_EQ(Index, 0);
-    List.Clear();
-    List.Sort();
-    List.CustomSort([](TIntList*, int32_t, int32_t) { return int32_t{0}; });
-    EXPECT_EQ(Log.Text, "");
-    EXPECT_EQ(Access::Capacity(List), 0);
+    TIntList list;
+    TNotifyLog log(list);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.IndexOf(0), -1);
+    int32_t index = 99;
+    EXPECT_FALSE(list.Find(0, index));
+    EXPECT_EQ(index, 0);
+    list.Clear();
+    list.Sort();
+    list.CustomSort([](TIntList*, int32_t, int32_t) { return int32_t{0}; });
+    EXPECT_EQ(log.Text, "");
+    EXPECT_EQ(Access::Capacity(list), 0);
 }
 
 TEST(IntList, IndexOutOfRangeRaisesBeforeAnyChange) {
@@ -47,84 +45,84 @@ TEST(IntList, IndexOutOfRangeRaisesBeforeAnyChange) {
         const char* Op;
         int32_t Index;
     };
-    const Case Cases[] = {{"Get", -1},   {"Get", 3},        {"Delete", -1},
+    const Case cases[] = {{"Get", -1},   {"Get", 3},        {"Delete", -1},
                           {"Delete", 3}, {"PutObject", -1}, {"PutObject", 3}};
-    TTag Tag;
-    for (const Case& C : Cases) {
-        SCOPED_TRACE(std::string(C.Op) + " " + std::to_string(C.Index));
-        TIntList List;
-        AddAll(List, {10, 20, 30});
-        TNotifyLog Log(List);
-        const std::string Op = C.Op;
+    TTag tag;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Op) + " " + std::to_string(c.Index));
+        TIntList list;
+        AddAll(list, {10, 20, 30});
+        TNotifyLog log(list);
+        const std::string op = c.Op;
         try {
-            if (Op == "Get")
-                List.Get(C.Index);
-            else if (Op == "Delete")
-                List.Delete(C.Index);
+            if (op == "Get")
+                list.Get(c.Index);
+            else if (op == "Delete")
+                list.Delete(c.Index);
             else
-                List.PutObject(C.Index, &Tag);
+                list.PutObject(c.Index, &tag);
             ADD_FAILURE() << "no exception";
-        } catch (const EStringListError& E) {
-            EXPECT_EQ(E.Message(), L"List index Error");
+        } catch (const EStringListError& e) {
+            EXPECT_EQ(e.Message(), L"List index Error");
         }
-        EXPECT_EQ(Log.Text, "");
-        EXPECT_EQ(Values(List), (V{10, 20, 30}));
-        EXPECT_EQ(Access::Capacity(List), 4);
+        EXPECT_EQ(log.Text, "");
+        EXPECT_EQ(Values(list), (V{10, 20, 30}));
+        EXPECT_EQ(Access::Capacity(list), 4);
     }
 }
 
 TEST(IntList, CapacityFollowsTheGrowthRuleAndShrinksOnlyThroughClear) {
-    TIntList List;
-    std::vector<int32_t> Seen;
-    for (int32_t I = 0; I < 147; ++I) {
-        List.Add(I);
-        if (Seen.empty() || Seen.back() != Access::Capacity(List))
-            Seen.push_back(Access::Capacity(List));
+    TIntList list;
+    std::vector<int32_t> seen;
+    for (int32_t i = 0; i < 147; ++i) {
+        list.Add(i);
+        if (seen.empty() || seen.back() != Access::Capacity(list))
+            seen.push_back(Access::Capacity(list));
     }
-    EXPECT_EQ(Seen, (std::vector<int32_t>{4, 8, 12, 28, 44, 60, 76, 95, 118, 147}));
+    EXPECT_EQ(seen, (std::vector<int32_t>{4, 8, 12, 28, 44, 60, 76, 95, 118, 147}));
 
-    while (List.Count() > 0)
-        List.Delete(List.Count() - 1);
-    EXPECT_EQ(Access::Capacity(List), 147);
-    List.Clear();
-    EXPECT_EQ(Access::Capacity(List), 147);
+    while (list.Count() > 0)
+        list.Delete(list.Count() - 1);
+    EXPECT_EQ(Access::Capacity(list), 147);
+    list.Clear();
+    EXPECT_EQ(Access::Capacity(list), 147);
 
-    List.Add(1);
-    List.Clear();
-    EXPECT_EQ(Access::Capacity(List), 0);
+    list.Add(1);
+    list.Clear();
+    EXPECT_EQ(Access::Capacity(list), 0);
 }
 
 TEST(IntList, UnsortedListAppendsEqualValuesWhateverTheRule) {
-    for (TDuplicates Rule : {dupIgnore, dupAccept, dupError}) {
-        SCOPED_TRACE(static_cast<int>(Rule));
-        TIntList List;
-        List.SetDuplicates(Rule);
-        AddAll(List, {7, 3});
-        EXPECT_EQ(List.Add(7), 2);
-        EXPECT_EQ(List.IndexOf(7), 0);
-        List.Delete(0);
-        EXPECT_EQ(Values(List), (V{3, 7}));
-        EXPECT_EQ(List.IndexOf(7), 1);
+    for (TDuplicates rule : {dupIgnore, dupAccept, dupError}) {
+        SCOPED_TRACE(int(rule));
+        TIntList list;
+        list.SetDuplicates(rule);
+        AddAll(list, {7, 3});
+        EXPECT_EQ(list.Add(7), 2);
+        EXPECT_EQ(list.IndexOf(7), 0);
+        list.Delete(0);
+        EXPECT_EQ(Values(list), (V{3, 7}));
+        EXPECT_EQ(list.IndexOf(7), 1);
     }
 }
 
 TEST(IntList, UnsortedIndexOfFindsTheFirstEqualEntryAtEveryPosition) {
     // Lengths around the search's steps of four entries, the value at every position and twice over.
-    for (int32_t Count = 0; Count <= 9; ++Count) {
-        for (int32_t At = 0; At < Count; ++At) {
-            SCOPED_TRACE(testing::Message() << Count << " entries, value at " << At);
-            TIntList List;
-            for (int32_t I = 0; I < Count; ++I)
-                List.Add(I == At ? -P40 : I);
-            EXPECT_EQ(List.IndexOf(-P40), At);
-            List.Add(-P40);
-            EXPECT_EQ(List.IndexOf(-P40), At);
-            EXPECT_EQ(List.IndexOf(Count), -1);
+    for (int32_t count = 0; count <= 9; ++count) {
+        for (int32_t at = 0; at < count; ++at) {
+            SCOPED_TRACE(testing::Message() << count << " entries, value at " << at);
+            TIntList list;
+            for (int32_t i = 0; i < count; ++i)
+                list.Add(i == at ? -P40 : i);
+            EXPECT_EQ(list.IndexOf(-P40), at);
+            list.Add(-P40);
+            EXPECT_EQ(list.IndexOf(-P40), at);
+            EXPECT_EQ(list.IndexOf(count), -1);
         }
-        TIntList List;
-        for (int32_t I = 0; I < Count; ++I)
-            List.Add(I);
-        EXPECT_EQ(List.IndexOf(-1), -1);
+        TIntList list;
+        for (int32_t i = 0; i < count; ++i)
+            list.Add(i);
+        EXPECT_EQ(list.IndexOf(-1), -1);
     }
 }
 
@@ -135,31 +133,31 @@ TEST(IntList, SortedAddAppliesTheDuplicatesRule) {
         V After;
         const char* Log;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {dupIgnore, 2, {1, 3, 3, 3, 5}, ""},
         {dupAccept, 1, {1, 3, 3, 3, 3, 5}, "<5>6"},
         {dupError, -1, {1, 3, 3, 3, 5}, ""},
     };
-    for (const Case& C : Cases) {
-        SCOPED_TRACE(static_cast<int>(C.Rule));
-        TIntList List;
-        AddAll(List, {1, 3, 3, 3, 5});
-        List.SetSorted(true);
-        List.SetDuplicates(C.Rule);
-        TNotifyLog Log(List);
-        if (C.Index >= 0) {
-            EXPECT_EQ(List.Add(3), C.Index);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.Rule));
+        TIntList list;
+        AddAll(list, {1, 3, 3, 3, 5});
+        list.SetSorted(true);
+        list.SetDuplicates(c.Rule);
+        TNotifyLog log(list);
+        if (c.Index >= 0) {
+            EXPECT_EQ(list.Add(3), c.Index);
         } else {
             try {
-                List.Add(3);
+                list.Add(3);
                 ADD_FAILURE() << "no exception";
-            } catch (const EStringListError& E) {
-                EXPECT_EQ(E.Message(), L"Cannot add integer because if already exists");
+            } catch (const EStringListError& e) {
+                EXPECT_EQ(e.Message(), L"Cannot add integer because if already exists");
             }
         }
-        EXPECT_EQ(Values(List), C.After);
-        EXPECT_EQ(Log.Text, C.Log);
-        EXPECT_EQ(List.IndexOf(3), C.Rule == dupAccept ? 1 : 2);
+        EXPECT_EQ(Values(list), c.After);
+        EXPECT_EQ(log.Text, c.Log);
+        EXPECT_EQ(list.IndexOf(3), c.Rule == dupAccept ? 1 : 2);
     }
 }
 
@@ -168,41 +166,41 @@ TEST(IntList, SortedAddInsertsAtTheOrderedPosition) {
         int64_t Value;
         int32_t Index;
     };
-    for (const Case& C : {Case{4, 2}, Case{-9, 0}, Case{11, 3}, Case{-4, 1}}) {
-        SCOPED_TRACE(C.Value);
-        TIntList List;
-        List.SetSorted(true);
-        AddAll(List, {10, -5, 3});
-        ASSERT_EQ(Values(List), (V{-5, 3, 10}));
-        int32_t Index = -1;
-        EXPECT_FALSE(List.Find(C.Value, Index));
-        EXPECT_EQ(Index, C.Index);
-        EXPECT_EQ(List.Add(C.Value), C.Index);
-        EXPECT_EQ(List.IndexOf(C.Value), C.Index);
-        const V After = Values(List);
-        EXPECT_TRUE(std::is_sorted(After.begin(), After.end()));
+    for (const Case& c : {Case{4, 2}, Case{-9, 0}, Case{11, 3}, Case{-4, 1}}) {
+        SCOPED_TRACE(c.Value);
+        TIntList list;
+        list.SetSorted(true);
+        AddAll(list, {10, -5, 3});
+        ASSERT_EQ(Values(list), (V{-5, 3, 10}));
+        int32_t index = -1;
+        EXPECT_FALSE(list.Find(c.Value, index));
+        EXPECT_EQ(index, c.Index);
+        EXPECT_EQ(list.Add(c.Value), c.Index);
+        EXPECT_EQ(list.IndexOf(c.Value), c.Index);
+        const V after = Values(list);
+        EXPECT_TRUE(std::is_sorted(after.begin(), after.end()));
     }
 }
 
 TEST(IntList, OrderIsSignedOverAll64Bits) {
     // Each pair is {lower, higher}; the pairs straddle the sign bit and the boundary of the 32-bit halves.
-    const std::pair<int64_t, int64_t> Pairs[] = {
+    const std::pair<int64_t, int64_t> pairs[] = {
         {-1, 0},   {1, P32 - 1},        {-P31, P31},    {P31 - 1, P31}, {Min64, Max64},
         {-P32, 1}, {-1 - P32, P32 - 1}, {P32, P32 + 1}, {-P40, -1},     {Max64 - 1, Max64},
     };
-    for (const auto& [Low, High] : Pairs) {
+    for (const auto& [Low, High] : pairs) {
         SCOPED_TRACE(std::to_string(Low) + " < " + std::to_string(High));
-        TIntList List;
-        AddAll(List, {High, Low});
-        EXPECT_EQ(IntListCompareItems(&List, 1, 0), -1);
-        EXPECT_EQ(IntListCompareItems(&List, 0, 1), 1);
-        EXPECT_EQ(IntListCompareItems(&List, 0, 0), 0);
+        TIntList list;
+        AddAll(list, {High, Low});
+        EXPECT_EQ(IntListCompareItems(&list, 1, 0), -1);
+        EXPECT_EQ(IntListCompareItems(&list, 0, 1), 1);
+        EXPECT_EQ(IntListCompareItems(&list, 0, 0), 0);
 
-        TIntList Sorted;
-        Sorted.SetSorted(true);
-        AddAll(Sorted, {High, Low});
-        EXPECT_EQ(Values(Sorted), (V{Low, High}));
-        EXPECT_EQ(Sorted.IndexOf(High), 1);
+        TIntList sorted;
+        sorted.SetSorted(true);
+        AddAll(sorted, {High, Low});
+        EXPECT_EQ(Values(sorted), (V{Low, High}));
+        EXPECT_EQ(sorted.IndexOf(High), 1);
     }
 }
 
@@ -212,14 +210,14 @@ TEST(IntList, NotificationsBracketEveryChange) {
         std::function<void(TIntList&)> Op;
         const char* Log;
     };
-    static TTag Tag;
-    const Case Cases[] = {
+    static TTag tag;
+    const Case cases[] = {
         {"Add", [](TIntList& L) { L.Add(5); }, "<3>4"},
-        {"AddObject new", [](TIntList& L) { L.AddObject(5, &Tag); }, "<3>4<4>4"},
+        {"AddObject new", [](TIntList& L) { L.AddObject(5, &tag); }, "<3>4<4>4"},
         {"AddObject present",
          [](TIntList& L) {
              L.SetSorted(true);
-             L.AddObject(20, &Tag);
+             L.AddObject(20, &tag);
          },
          "<3>3"},
         {"Add ignored",
@@ -229,7 +227,7 @@ TEST(IntList, NotificationsBracketEveryChange) {
          },
          ""},
         {"Delete", [](TIntList& L) { L.Delete(1); }, "<3>2"},
-        {"PutObject", [](TIntList& L) { L.PutObject(0, &Tag); }, "<3>3"},
+        {"PutObject", [](TIntList& L) { L.PutObject(0, &tag); }, "<3>3"},
         {"Clear", [](TIntList& L) { L.Clear(); }, "<3>0"},
         {"Sort", [](TIntList& L) { L.Sort(); }, "<3>3"},
         {"CustomSort of one entry",
@@ -247,45 +245,45 @@ TEST(IntList, NotificationsBracketEveryChange) {
          ""},
         {"reads",
          [](TIntList& L) {
-             int32_t I;
+             int32_t i;
              L.Get(0);
              L.IndexOf(20);
-             L.Find(20, I);
-             TMemoryStream S;
-             L.SaveToStream(&S);
+             L.Find(20, i);
+             TMemoryStream s;
+             L.SaveToStream(&s);
          },
          ""},
     };
-    for (const Case& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        TIntList List;
-        AddAll(List, {10, 20, 30});
-        TNotifyLog Log(List);
-        C.Op(List);
-        EXPECT_EQ(Log.Text, C.Log);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TIntList list;
+        AddAll(list, {10, 20, 30});
+        TNotifyLog log(list);
+        c.Op(list);
+        EXPECT_EQ(log.Text, c.Log);
     }
 }
 
 TEST(IntList, AddObjectAttachesToTheEntryAddReturns) {
-    TTag First, Second;
-    TIntList List;
-    List.SetSorted(true);
-    EXPECT_EQ(List.AddObject(8, &First), 0);
-    EXPECT_EQ(List.AddObject(2, &Second), 0);
-    EXPECT_EQ(Access::Object(List, 1), &First);
-    EXPECT_EQ(List.AddObject(8, &Second), 1);
-    EXPECT_EQ(List.Count(), 2);
-    EXPECT_EQ(Access::Object(List, 1), &Second);
-    EXPECT_EQ(Access::Object(List, 0), &Second);
+    TTag first, second;
+    TIntList list;
+    list.SetSorted(true);
+    EXPECT_EQ(list.AddObject(8, &first), 0);
+    EXPECT_EQ(list.AddObject(2, &second), 0);
+    EXPECT_EQ(Access::Object(list, 1), &first);
+    EXPECT_EQ(list.AddObject(8, &second), 1);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(Access::Object(list, 1), &second);
+    EXPECT_EQ(Access::Object(list, 0), &second);
 
     // Refused: the entry keeps its object and nobody hears of the attempt.
-    List.SetDuplicates(dupError);
-    TNotifyLog Log(List);
-    TTag Third;
-    EXPECT_THROW(List.AddObject(8, &Third), EStringListError);
-    EXPECT_EQ(Log.Text, "");
-    EXPECT_EQ(Values(List), (V{2, 8}));
-    EXPECT_EQ(Access::Object(List, 1), &Second);
+    list.SetDuplicates(dupError);
+    TNotifyLog log(list);
+    TTag third;
+    EXPECT_THROW(list.AddObject(8, &third), EStringListError);
+    EXPECT_EQ(log.Text, "");
+    EXPECT_EQ(Values(list), (V{2, 8}));
+    EXPECT_EQ(Access::Object(list, 1), &second);
 }
 
 // A subclass changes the list's behaviour by overriding the virtual steps; the operations built on them must
@@ -306,29 +304,29 @@ TEST(IntList, OperationsGoThroughTheVirtualStepsASubclassOverrides) {
             TIntList::LoadFromStream(Stream);
         }
     };
-    TTempDir Dir;
-    const String Name = Dir.File(L"virtual.dat");
-    TRecordingList List;
-    AddAll(List, {3, 1});
-    List.SaveToFile(Name);
-    List.Sort();
-    EXPECT_EQ(List.Calls, "CustomSort ");
-    List.SetSorted(true);
-    List.Calls.clear();
-    List.Add(2);
-    List.IndexOf(3);
-    EXPECT_EQ(List.Calls, "Find Find ");
-    List.Calls.clear();
-    List.LoadFromFile(Name);
-    EXPECT_EQ(List.Calls, "LoadFromStream Find Find ");
-    EXPECT_EQ(Values(List), (V{1, 3}));
+    TTempDir dir;
+    const String name = dir.File(L"virtual.dat");
+    TRecordingList list;
+    AddAll(list, {3, 1});
+    list.SaveToFile(name);
+    list.Sort();
+    EXPECT_EQ(list.Calls, "CustomSort ");
+    list.SetSorted(true);
+    list.Calls.clear();
+    list.Add(2);
+    list.IndexOf(3);
+    EXPECT_EQ(list.Calls, "Find Find ");
+    list.Calls.clear();
+    list.LoadFromFile(name);
+    EXPECT_EQ(list.Calls, "LoadFromStream Find Find ");
+    EXPECT_EQ(Values(list), (V{1, 3}));
 }
 
 TEST(IntList, ExceptionFromACallbackPassesOutAfterTheChange) {
-    TIntList List;
-    List.SetOnChange([](TObject*) { throw std::runtime_error("callback"); });
-    EXPECT_THROW(List.Add(4), std::runtime_error);
-    EXPECT_EQ(Values(List), (V{4}));
+    TIntList list;
+    list.SetOnChange([](TObject*) { throw std::runtime_error("callback"); });
+    EXPECT_THROW(list.Add(4), std::runtime_error);
+    EXPECT_EQ(Values(list), (V{4}));
 }
 
 // OnChanging is the veto: whatever it throws stops the change before a single entry moves.
@@ -338,8 +336,8 @@ TEST(IntList, ExceptionFromOnChangingLeavesTheListUnchanged) {
         V Start;
         std::function<void(TIntList&)> Op;
     };
-    static TTag Tag;
-    const Case Cases[] = {
+    static TTag tag;
+    const Case cases[] = {
         {"Add into spare room", {30, 10, 20}, [](TIntList& L) { L.Add(5); }},
         {"Add that grows", {30, 10, 20, 40}, [](TIntList& L) { L.Add(5); }},
         {"sorted Add",
@@ -350,78 +348,78 @@ TEST(IntList, ExceptionFromOnChangingLeavesTheListUnchanged) {
          }},
         {"Delete", {30, 10, 20}, [](TIntList& L) { L.Delete(0); }},
         {"Clear", {30, 10, 20}, [](TIntList& L) { L.Clear(); }},
-        {"PutObject", {30, 10, 20}, [](TIntList& L) { L.PutObject(1, &Tag); }},
+        {"PutObject", {30, 10, 20}, [](TIntList& L) { L.PutObject(1, &tag); }},
         {"Sort", {30, 10, 20}, [](TIntList& L) { L.Sort(); }},
     };
-    for (const Case& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        TIntList List;
-        AddAll(List, C.Start);
-        const int32_t Capacity = Access::Capacity(List);
-        List.SetOnChanging([](TObject*) { throw std::runtime_error("veto"); });
-        EXPECT_THROW(C.Op(List), std::runtime_error);
-        EXPECT_EQ(Values(List), C.Start);
-        EXPECT_EQ(Access::Object(List, 1), nullptr);
-        EXPECT_EQ(Access::Capacity(List), Capacity);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TIntList list;
+        AddAll(list, c.Start);
+        const int32_t capacity = Access::Capacity(list);
+        list.SetOnChanging([](TObject*) { throw std::runtime_error("veto"); });
+        EXPECT_THROW(c.Op(list), std::runtime_error);
+        EXPECT_EQ(Values(list), c.Start);
+        EXPECT_EQ(Access::Object(list, 1), nullptr);
+        EXPECT_EQ(Access::Capacity(list), capacity);
     }
 }
 
 TEST(IntList, DestructionNotifiesNobody) {
-    int Calls = 0;
+    int calls = 0;
     {
-        TIntList List;
-        AddAll(List, {1, 2});
-        List.SetOnChange([&](TObject*) { ++Calls; });
-        List.SetOnChanging([&](TObject*) { ++Calls; });
+        TIntList list;
+        AddAll(list, {1, 2});
+        list.SetOnChange([&](TObject*) { ++calls; });
+        list.SetOnChanging([&](TObject*) { ++calls; });
     }
-    EXPECT_EQ(Calls, 0);
+    EXPECT_EQ(calls, 0);
 }
 
 TEST(IntList, SortOrdersInPlaceAndLeavesTheListUnsorted) {
-    TIntList List;
-    AddAll(List, {3, -1, 2});
-    TNotifyLog Log(List);
-    List.Sort();
-    EXPECT_EQ(Values(List), (V{-1, 2, 3}));
-    EXPECT_EQ(Log.Text, "<3>3");
-    EXPECT_FALSE(List.Sorted());
-    EXPECT_EQ(List.Add(0), 3);
+    TIntList list;
+    AddAll(list, {3, -1, 2});
+    TNotifyLog log(list);
+    list.Sort();
+    EXPECT_EQ(Values(list), (V{-1, 2, 3}));
+    EXPECT_EQ(log.Text, "<3>3");
+    EXPECT_FALSE(list.Sorted());
+    EXPECT_EQ(list.Add(0), 3);
 }
 
 TEST(IntList, SortWhileSortedIsSetChangesNothing) {
-    TIntList List;
-    AddAll(List, {3, -1, 2});
-    List.SetSorted(true); // does not sort by itself
-    List.CustomSort(IntListCompareItems);
-    EXPECT_EQ(Values(List), (V{3, -1, 2}));
+    TIntList list;
+    AddAll(list, {3, -1, 2});
+    list.SetSorted(true); // does not sort by itself
+    list.CustomSort(IntListCompareItems);
+    EXPECT_EQ(Values(list), (V{3, -1, 2}));
 }
 
 TEST(IntList, SortKeepsEachObjectWithItsValue) {
     // Values needing all 64 bits, duplicates, and enough random ones to exercise the recursion.
-    V Input = {P40, 5, -P40, 0, 5, Min64, Max64, P32 - 1, -P32, 5, -1, 1};
-    std::mt19937_64 Random(42);
-    for (int I = 0; I < 500; ++I)
-        Input.push_back(static_cast<int64_t>(Random()) >> (I % 60));
-    std::vector<TTag> Tags(Input.size());
-    std::map<const TObject*, int64_t> Owner;
+    V input = {P40, 5, -P40, 0, 5, Min64, Max64, P32 - 1, -P32, 5, -1, 1};
+    std::mt19937_64 random(42);
+    for (int i = 0; i < 500; ++i)
+        input.push_back(int64_t(random()) >> (i % 60));
+    std::vector<TTag> tags(input.size());
+    std::map<const TObject*, int64_t> owner;
 
-    TIntList List;
-    for (size_t I = 0; I < Input.size(); ++I) {
-        List.AddObject(Input[I], &Tags[I]);
-        Owner[&Tags[I]] = Input[I];
+    TIntList list;
+    for (size_t i = 0; i < input.size(); ++i) {
+        list.AddObject(input[i], &tags[i]);
+        owner[&tags[i]] = input[i];
     }
-    List.Sort();
+    list.Sort();
 
-    V Expected = Input;
-    std::sort(Expected.begin(), Expected.end());
-    EXPECT_EQ(Values(List), Expected);
-    std::set<const TObject*> Seen;
-    for (int32_t I = 0; I < List.Count(); ++I) {
-        const TObject* Object = Access::Object(List, I);
-        EXPECT_EQ(Owner.at(Object), List.Get(I)) << "at " << I;
-        Seen.insert(Object);
+    V expected = input;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Values(list), expected);
+    std::set<const TObject*> seen;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        const TObject* object = Access::Object(list, i);
+        EXPECT_EQ(owner.at(object), list.Get(i)) << "at " << i;
+        seen.insert(object);
     }
-    EXPECT_EQ(Seen.size(), Input.size());
+    EXPECT_EQ(seen.size(), input.size());
 }
 
 TEST(IntList, CustomSortFollowsTheSameSequenceAsSort) {
@@ -429,97 +427,97 @@ TEST(IntList, CustomSortFollowsTheSameSequenceAsSort) {
     // difference in comparisons or swaps as a different arrangement of the objects. Lists whose entries share
     // one object may be sorted any way, so one entry with an object of its own must keep them on the
     // quicksort's way.
-    static int Calls;
-    const auto Ascending = [](TIntList* L, int32_t A, int32_t B) -> int32_t {
-        ++Calls;
+    static int calls;
+    const auto ascending = [](TIntList* L, int32_t A, int32_t B) -> int32_t {
+        ++calls;
         return L->Get(A) < L->Get(B) ? -1 : L->Get(A) > L->Get(B) ? 1 : 0;
     };
-    const auto Descending = [](TIntList* L, int32_t A, int32_t B) -> int32_t {
+    const auto descending = [](TIntList* L, int32_t A, int32_t B) -> int32_t {
         return L->Get(B) < L->Get(A) ? -1 : L->Get(B) > L->Get(A) ? 1 : 0;
     };
-    std::vector<TTag> Tags(2000);
+    std::vector<TTag> tags(2000);
     const struct {
         const char* Objects;
         std::function<TObject*(size_t Index)> Object;
-    } Cases[] = {
-        {"each its own", [&Tags](size_t I) { return &Tags[I]; }},
-        {"one shared but the last", [&Tags](size_t I) { return &Tags[I + 1 == Tags.size() ? I : 0]; }},
-        {"one shared but the first", [&Tags](size_t I) { return &Tags[I == 0 ? 1 : 0]; }},
+    } cases[] = {
+        {"each its own", [&tags](size_t I) { return &tags[I]; }},
+        {"one shared but the last", [&tags](size_t I) { return &tags[I + 1 == tags.size() ? I : 0]; }},
+        {"one shared but the first", [&tags](size_t I) { return &tags[I == 0 ? 1 : 0]; }},
         {"none", [](size_t) { return nullptr; }},
     };
-    for (const auto& C : Cases) {
-        SCOPED_TRACE(C.Objects);
-        std::mt19937 Random(7);
-        TIntList Fast, General, Reverse;
-        for (size_t I = 0; I < Tags.size(); ++I) {
-            const int64_t Value = static_cast<int64_t>(Random() % 50) - 25;
-            Fast.AddObject(Value, C.Object(I));
-            General.AddObject(Value, C.Object(I));
-            Reverse.AddObject(Value, C.Object(I));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Objects);
+        std::mt19937 random(7);
+        TIntList fast, general, reverse;
+        for (size_t i = 0; i < tags.size(); ++i) {
+            const int64_t value = int64_t(random() % 50) - 25;
+            fast.AddObject(value, c.Object(i));
+            general.AddObject(value, c.Object(i));
+            reverse.AddObject(value, c.Object(i));
         }
-        Calls = 0;
-        Fast.Sort();
-        General.CustomSort(Ascending);
-        EXPECT_GT(Calls, 0);
-        ASSERT_EQ(Values(Fast), Values(General));
-        for (int32_t I = 0; I < Fast.Count(); ++I)
-            ASSERT_EQ(Access::Object(Fast, I), Access::Object(General, I)) << "at " << I;
+        calls = 0;
+        fast.Sort();
+        general.CustomSort(ascending);
+        EXPECT_GT(calls, 0);
+        ASSERT_EQ(Values(fast), Values(general));
+        for (int32_t i = 0; i < fast.Count(); ++i)
+            ASSERT_EQ(Access::Object(fast, i), Access::Object(general, i)) << "at " << i;
 
-        Reverse.CustomSort(Descending);
-        V Expected = Values(Fast);
-        std::reverse(Expected.begin(), Expected.end());
-        EXPECT_EQ(Values(Reverse), Expected);
+        reverse.CustomSort(descending);
+        V expected = Values(fast);
+        std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(Values(reverse), expected);
     }
 }
 
 TEST(IntList, OutOfMemoryLeavesTheListAsItWas) {
-    TIntList List;
-    AddAll(List, {1, 2, 3, 4});
-    ASSERT_EQ(Access::Capacity(List), 4);
-    TNotifyLog Log(List);
+    TIntList list;
+    AddAll(list, {1, 2, 3, 4});
+    ASSERT_EQ(Access::Capacity(list), 4);
+    TNotifyLog log(list);
     {
-        TFailingAllocation Fail;
+        TFailingAllocation fail;
         try {
-            List.Add(5);
+            list.Add(5);
             ADD_FAILURE() << "no exception";
-        } catch (const EOutOfMemory& E) {
-            EXPECT_EQ(E.Message(), L"Out of memory");
+        } catch (const EOutOfMemory& e) {
+            EXPECT_EQ(e.Message(), L"Out of memory");
         }
     }
-    EXPECT_EQ(Log.Text, "<4");
-    EXPECT_EQ(Values(List), (V{1, 2, 3, 4}));
-    EXPECT_EQ(Access::Capacity(List), 4);
-    EXPECT_EQ(List.Add(5), 4);
+    EXPECT_EQ(log.Text, "<4");
+    EXPECT_EQ(Values(list), (V{1, 2, 3, 4}));
+    EXPECT_EQ(Access::Capacity(list), 4);
+    EXPECT_EQ(list.Add(5), 4);
 }
 
 TEST(IntList, CapacityBeyond32BitsIsRefusedWithoutAllocating) {
     // What growth would ask for once the capacity nears the 32-bit limit.
-    const int64_t Max32 = std::numeric_limits<int32_t>::max();
-    TIntList List;
-    AddAll(List, {1, 2});
+    const int64_t max32 = std::numeric_limits<int32_t>::max();
+    TIntList list;
+    AddAll(list, {1, 2});
     TFailingAllocation::Calls = 0;
-    TFailingAllocation Fail;
-    EXPECT_THROW(Access::SetCapacity(List, Max32 + Max32 / 4), EOutOfMemory);
+    TFailingAllocation fail;
+    EXPECT_THROW(Access::SetCapacity(list, max32 + max32 / 4), EOutOfMemory);
     EXPECT_EQ(TFailingAllocation::Calls, 0);
-    EXPECT_EQ(Values(List), (V{1, 2}));
-    EXPECT_EQ(Access::Capacity(List), 4);
+    EXPECT_EQ(Values(list), (V{1, 2}));
+    EXPECT_EQ(Access::Capacity(list), 4);
 }
 
 TEST(IntList, AssignIsRejected) {
-    TIntList Target, Source;
-    Source.Add(1);
+    TIntList target, source;
+    source.Add(1);
     struct Case {
         TPersistent* Source;
         const wchar_t* Message;
     };
-    for (const Case& C : {Case{&Source, L"Cannot assign a TIntList to a TIntList"},
+    for (const Case& c : {Case{&source, L"Cannot assign a TIntList to a TIntList"},
                           Case{nullptr, L"Cannot assign a nil to a TIntList"}}) {
         try {
-            Target.Assign(C.Source);
+            target.Assign(c.Source);
             ADD_FAILURE() << "no exception";
-        } catch (const EConvertError& E) {
-            EXPECT_EQ(E.Message(), C.Message);
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), c.Message);
         }
     }
-    EXPECT_EQ(Target.Count(), 0);
+    EXPECT_EQ(target.Count(), 0);
 }

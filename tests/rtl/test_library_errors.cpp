@@ -2,7 +2,6 @@
 // standard library's own message, formatted: the Windows build supplies the library's throw helpers itself,
 // and the native build (the library's own helpers) shows the texts to expect.
 #include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,7 +13,7 @@ TEST(LibraryErrors, ReachHandlersAsStdExceptionsWithTheLibrarysMessage) {
         std::function<void()> Fault;
     };
     const char* volatile nullText = nullptr;
-    const Case Cases[] = {
+    const Case cases[] = {
         {"basic_string::at: __n (which is 7) >= this->size() (which is 2)",
          [] { (void)std::wstring(L"ab").at(7); }},
         {"basic_string::substr: __pos (which is 12345678901) > this->size() (which is 0)",
@@ -30,7 +29,7 @@ TEST(LibraryErrors, ReachHandlersAsStdExceptionsWithTheLibrarysMessage) {
          }},
         {"basic_string: construction from null is not valid", [&] { std::string s(nullText); }},
     };
-    for (const Case& c : Cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.Message);
         try {
             c.Fault();

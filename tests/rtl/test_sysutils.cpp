@@ -1,15 +1,14 @@
 // The runtime's floor: UTF-8 conversion, decimal text, the formatter, exceptions and the checked cast.
-#include <gtest/gtest.h>
-
 #include "Classes.h"
 #include "SysUtils.h"
+#include <gtest/gtest.h>
 
 TEST(Utf8, RoundTripsEveryPlane) {
     struct Case {
         String Wide;
         std::string Utf8;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {L"", ""},
         {L"List index Error", "List index Error"},
         {L"\u00e9", "\xC3\xA9"},
@@ -22,10 +21,10 @@ TEST(Utf8, RoundTripsEveryPlane) {
         {L"\uFFFF", "\xEF\xBF\xBF"},
         {L"\U00010000\U0010FFFF", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
     };
-    for (const Case& C : Cases) {
-        SCOPED_TRACE(C.Utf8);
-        EXPECT_EQ(StringToUtf8(C.Wide), C.Utf8);
-        EXPECT_EQ(Utf8ToString(C.Utf8), C.Wide);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Utf8);
+        EXPECT_EQ(StringToUtf8(c.Wide), c.Utf8);
+        EXPECT_EQ(Utf8ToString(c.Utf8), c.Wide);
     }
 }
 
@@ -34,7 +33,7 @@ TEST(Utf8, IllFormedInputBecomesReplacementCharacters) {
         std::string Utf8;
         String Wide;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {"a\xFFz", L"a\uFFFDz"},         // not a lead byte
         {"a\xE7\xAAz", L"a\uFFFDz"},     // cut short, the next character survives
         {"\xC0\xAF", L"\uFFFD"},         // overlong
@@ -46,22 +45,22 @@ TEST(Utf8, IllFormedInputBecomesReplacementCharacters) {
         {"\xED\xBF\xBF", L"\uFFFD"},     // the last surrogate
         {"\xF4\x90\x80\x80", L"\uFFFD"}, // past U+10FFFF
     };
-    for (const Case& C : Cases) {
-        SCOPED_TRACE(C.Utf8);
-        EXPECT_EQ(Utf8ToString(C.Utf8), C.Wide);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Utf8);
+        EXPECT_EQ(Utf8ToString(c.Utf8), c.Wide);
     }
     // Lone surrogates in the wide text: a high one before other text or at the end, a low one alone.
-    const String High(1, static_cast<wchar_t>(0xD800)), Low(1, static_cast<wchar_t>(0xDFFF));
-    EXPECT_EQ(StringToUtf8(High + L"x"), "\xEF\xBF\xBDx");
-    EXPECT_EQ(StringToUtf8(L"x" + High), "x\xEF\xBF\xBD");
-    EXPECT_EQ(StringToUtf8(Low + High), "\xEF\xBF\xBD\xEF\xBF\xBD");
+    const String high(1, wchar_t(0xD800)), low(1, wchar_t(0xDFFF));
+    EXPECT_EQ(StringToUtf8(high + L"x"), "\xEF\xBF\xBDx");
+    EXPECT_EQ(StringToUtf8(L"x" + high), "x\xEF\xBF\xBD");
+    EXPECT_EQ(StringToUtf8(low + high), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(IntToStr, WritesPlainDecimalAcrossTheWholeRange) {
     const struct {
         int64_t Value;
         const wchar_t* Text;
-    } Cases[] = {
+    } cases[] = {
         {0, L"0"},
         {7, L"7"},
         {10, L"10"},
@@ -71,8 +70,8 @@ TEST(IntToStr, WritesPlainDecimalAcrossTheWholeRange) {
         {INT64_MAX, L"9223372036854775807"},
         {INT64_MIN, L"-9223372036854775808"},
     };
-    for (const auto& C : Cases)
-        EXPECT_EQ(IntToStr(C.Value), C.Text) << C.Value;
+    for (const auto& c : cases)
+        EXPECT_EQ(IntToStr(c.Value), c.Text) << c.Value;
 }
 
 TEST(Format, FillsPlaceholdersInOrder) {
@@ -81,30 +80,30 @@ TEST(Format, FillsPlaceholdersInOrder) {
     EXPECT_EQ(Format(L"%d%% of %d", {int64_t{-5}, int64_t{1} << 40}), L"-5% of 1099511627776");
     EXPECT_EQ(Format(L"List index Error", {int64_t{7}}), L"List index Error")
         << "unused arguments are ignored";
-    for (const wchar_t* Bad : {L"%s", L"%d %d", L"50%", L"%x"}) {
-        SCOPED_TRACE(StringToUtf8(Bad));
-        EXPECT_THROW(Format(Bad, {int64_t{1}}), EConvertError);
+    for (const wchar_t* bad : {L"%s", L"%d %d", L"50%", L"%x"}) {
+        SCOPED_TRACE(StringToUtf8(bad));
+        EXPECT_THROW(Format(bad, {int64_t{1}}), EConvertError);
     }
 }
 
 TEST(Exception, CarriesItsMessageAsWideTextAndUtf8) {
-    const EStringListError E(L"\u7f6e\u9876 failed");
-    EXPECT_EQ(E.Message(), L"\u7f6e\u9876 failed");
-    EXPECT_STREQ(E.what(), "\xE7\xBD\xAE\xE9\xA1\xB6 failed");
-    const Exception& Base = E;
-    EXPECT_STREQ(Base.ClassName(), L"EStringListError");
+    const EStringListError e(L"\u7f6e\u9876 failed");
+    EXPECT_EQ(e.Message(), L"\u7f6e\u9876 failed");
+    EXPECT_STREQ(e.what(), "\xE7\xBD\xAE\xE9\xA1\xB6 failed");
+    const Exception& base = e;
+    EXPECT_STREQ(base.ClassName(), L"EStringListError");
 }
 
 TEST(CheckedCast, PassesNullAndRefusesTheWrongClass) {
     struct TOther : TObject {};
-    TPersistent Persistent;
-    TOther Other;
+    TPersistent persistent;
+    TOther other;
     EXPECT_EQ(CheckedCast<TPersistent>(nullptr), nullptr);
-    EXPECT_EQ(CheckedCast<TPersistent>(&Persistent), &Persistent);
+    EXPECT_EQ(CheckedCast<TPersistent>(&persistent), &persistent);
     try {
-        CheckedCast<TPersistent>(&Other);
+        CheckedCast<TPersistent>(&other);
         ADD_FAILURE() << "no exception";
-    } catch (const EInvalidCast& E) {
-        EXPECT_EQ(E.Message(), L"Invalid class typecast");
+    } catch (const EInvalidCast& e) {
+        EXPECT_EQ(e.Message(), L"Invalid class typecast");
     }
 }

@@ -33,7 +33,7 @@ TEST(ErrorText, AppendsStopOnlyAfterCharactersAboveIt) {
 
 // The version block as the executable carries it: the header, the key, the fixed file information.
 TEST(VersionText, FileVersionIsReadFromTheResourceBlock) {
-    auto block = [](std::u16string Key, uint32_t Signature, uint16_t ValueLength) {
+    auto block = [](const std::u16string& Key, uint32_t Signature, uint16_t ValueLength) {
         std::vector<uint8_t> data;
         auto put16 = [&data](uint32_t V) {
             data.push_back(uint8_t(V));

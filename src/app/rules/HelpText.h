@@ -23,11 +23,11 @@ inline const wchar_t* const HelpTitle = L"Tavrik窗口置顶 帮助";
 inline std::wstring ExpandLineBreaks(const std::wstring& Text) {
     // A view, not a function-local static string: that would need a thread-safe guard, and the guard pulls a
     // threads library into the program.
-    constexpr std::wstring_view Marker = L"\\n";
+    constexpr std::wstring_view marker = L"\\n";
     std::wstring result;
     result.reserve(Text.size());
     size_t from = 0;
-    for (size_t at; (at = Text.find(Marker, from)) != std::wstring::npos; from = at + Marker.size()) {
+    for (size_t at; (at = Text.find(marker, from)) != std::wstring::npos; from = at + marker.size()) {
         result.append(Text, from, at - from);
         result += L"\r\n";
     }

@@ -26,16 +26,16 @@ inline bool FileVersionFromResource(const uint8_t* Data, size_t Size, uint32_t& 
     auto word = [Data](size_t At) { return uint32_t(Data[At]) | uint32_t(Data[At + 1]) << 8; };
     auto dword = [&word](size_t At) { return word(At) | word(At + 2) << 16; };
     // wLength, wValueLength, wType, then the key in UTF-16 with its terminating zero, padded to four bytes.
-    constexpr char16_t Key[] = u"VS_VERSION_INFO";
-    constexpr size_t KeyAt = 6, ValueAt = (KeyAt + sizeof Key + 3) / 4 * 4, FixedInfoSize = 13 * 4;
-    if (!Data || Size < ValueAt + FixedInfoSize || word(0) > Size || word(2) < FixedInfoSize)
+    constexpr char16_t key[] = u"VS_VERSION_INFO";
+    constexpr size_t keyAt = 6, valueAt = (keyAt + sizeof key + 3) / 4 * 4, fixedInfoSize = size_t(13) * 4;
+    if (!Data || Size < valueAt + fixedInfoSize || word(0) > Size || word(2) < fixedInfoSize)
         return false;
-    for (size_t i = 0; i < std::size(Key); ++i)
-        if (word(KeyAt + 2 * i) != uint32_t(Key[i]))
+    for (size_t i = 0; i < std::size(key); ++i)
+        if (word(keyAt + 2 * i) != uint32_t(key[i]))
             return false;
-    if (dword(ValueAt) != 0xFEEF04BDu) // the fixed file information's signature
+    if (dword(valueAt) != 0xFEEF04BDu) // the fixed file information's signature
         return false;
-    VersionMS = dword(ValueAt + 8);
-    VersionLS = dword(ValueAt + 12);
+    VersionMS = dword(valueAt + 8);
+    VersionLS = dword(valueAt + 12);
     return true;
 }
