@@ -14,7 +14,7 @@ tidy=$(command -v clang-tidy-14 || command -v clang-tidy)
 # The files of the given folders that the build compiles, each once.
 pattern=$(printf '|%s' "$@")
 mapfile -t files < <(sed -n 's/^ *"file": "\(.*\)",\?$/\1/p' "$build/compile_commands.json" |
-    grep -E "^$ROOT/(${pattern:1})/" | sort -u)
+    grep -E "^$ROOT/(${pattern:1})(/|$)" | sort -u)
 ((${#files[@]})) || { echo "tidy: the build compiles nothing in $*" >&2; exit 2; }
 # Two at a time: the machines that run this have two cores.
 printf '%s\0' "${files[@]}" | xargs -0 -n 1 -P 2 "$tidy" -p "$build" --quiet

@@ -19,20 +19,20 @@ class TLibraryError final : public std::exception {
     // library's messages use: %zu, %s and %%.
     TLibraryError(const char* Text, va_list* Args) noexcept {
         for (const char* p = Text ? Text : "standard library error"; *p; ++p) {
-            if (!Args || p[0] != '%')
-                Put(*p);
-            else if (p[1] == 'z' && p[2] == 'u') {
+            const bool directive = Args && p[0] == '%';
+            if (directive && p[1] == 'z' && p[2] == 'u') {
                 PutNumber(va_arg(*Args, std::size_t));
                 p += 2;
-            } else if (p[1] == 's') {
+            } else if (directive && p[1] == 's') {
                 for (const char* s = va_arg(*Args, const char*); s && *s; ++s)
                     Put(*s);
                 ++p;
-            } else if (p[1] == '%') {
+            } else if (directive && p[1] == '%') {
                 Put('%');
                 ++p;
-            } else
+            } else {
                 Put(*p);
+            }
         }
         FText[FLength] = '\0';
     }
@@ -90,6 +90,8 @@ KESTROW_THROW_TEXT(__throw_overflow_error)
 KESTROW_THROW_TEXT(__throw_underflow_error)
 #undef KESTROW_THROW_TEXT
 
+// The library's own name is what makes the linker take this definition.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 void __throw_out_of_range_fmt(const char* Format, ...) {
     va_list args;
     va_start(args, Format);

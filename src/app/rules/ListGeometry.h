@@ -12,7 +12,7 @@ constexpr int IconCellRight(int Top, int Bottom) {
 // sum truncated toward zero, so a half pixel is dropped and a text taller than the line moves up by less than
 // rounding would (a 16-pixel text in a 13-pixel line at 0 lands at -1, not -2).
 constexpr int CenteredTextTop(int Top, int Bottom, int TextHeight) {
-    return static_cast<int>(Top + (Bottom - Top - TextHeight) / 2.0);
+    return int(Top + (Bottom - Top - TextHeight) / 2.0);
 }
 
 // Line heights only grow: an icon taller than the lines raises them, a shorter one leaves them.
