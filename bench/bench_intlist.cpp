@@ -1,5 +1,6 @@
-// TIntList beside the plain standard-library code doing the same work, each pair in one run; the last table
-// gives each pair's time ratio (list / std).
+// TIntList beside the plain standard-library code doing the same work, in one run: a vector of the list's own
+// 16-byte records (value and object), the fair comparison, and a vector of bare 64-bit values, which moves
+// half the bytes. The last table gives the list's time ratio to each.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,6 +28,20 @@ constexpr int32_t ScanCount = 10'000;
 constexpr int32_t SortedAddCount = 100'000;
 constexpr int32_t SortCount = 1'000'000;
 
+// What the list stores per entry; the standard side holds the same bytes.
+struct TRecord {
+    int64_t Value;
+    void* Object;
+};
+static_assert(sizeof(TRecord) == sizeof(TIntItem));
+
+std::vector<TRecord> Records(const std::vector<int64_t>& Values) {
+    std::vector<TRecord> Result;
+    for (int64_t V : Values)
+        Result.push_back({V, nullptr});
+    return Result;
+}
+
 void Add_IntList(benchmark::State& State) {
     for (auto _ : State) {
         TIntList List;
@@ -36,11 +51,20 @@ void Add_IntList(benchmark::State& State) {
     }
 }
 
-void Add_std(benchmark::State& State) {
+void Add_int64(benchmark::State& State) {
     for (auto _ : State) {
         std::vector<int64_t> Vector;
         for (int32_t I = 0; I < AppendCount; ++I)
             Vector.push_back(I);
+        benchmark::DoNotOptimize(Vector.data());
+    }
+}
+
+void Add_records(benchmark::State& State) {
+    for (auto _ : State) {
+        std::vector<TRecord> Vector;
+        for (int32_t I = 0; I < AppendCount; ++I)
+            Vector.push_back({I, nullptr});
         benchmark::DoNotOptimize(Vector.data());
     }
 }
@@ -64,13 +88,25 @@ void IndexOf_IntList(benchmark::State& State) {
             benchmark::DoNotOptimize(List.IndexOf(Key));
 }
 
-void IndexOf_std(benchmark::State& State) {
+void IndexOf_int64(benchmark::State& State) {
     const auto Values = RandomValues(ScanCount, 1);
     const auto Keys = ScanKeys(Values);
     for (auto _ : State)
         for (int64_t Key : Keys) {
             const auto It = std::find(Values.begin(), Values.end(), Key);
             benchmark::DoNotOptimize(It == Values.end() ? -1 : It - Values.begin());
+        }
+}
+
+void IndexOf_records(benchmark::State& State) {
+    const auto Values = RandomValues(ScanCount, 1);
+    const auto Keys = ScanKeys(Values);
+    const auto Vector = Records(Values);
+    for (auto _ : State)
+        for (int64_t Key : Keys) {
+            const auto It = std::find_if(Vector.begin(), Vector.end(),
+                                         [Key](const TRecord& R) { return R.Value == Key; });
+            benchmark::DoNotOptimize(It == Vector.end() ? -1 : It - Vector.begin());
         }
 }
 
@@ -85,7 +121,7 @@ void SortedAdd_IntList(benchmark::State& State) {
     }
 }
 
-void SortedAdd_std(benchmark::State& State) {
+void SortedAdd_int64(benchmark::State& State) {
     const auto Values = RandomValues(SortedAddCount, 2);
     for (auto _ : State) {
         std::vector<int64_t> Vector;
@@ -93,6 +129,20 @@ void SortedAdd_std(benchmark::State& State) {
             const auto It = std::lower_bound(Vector.begin(), Vector.end(), V);
             if (It == Vector.end() || *It != V) // the list's default rule ignores equal values
                 Vector.insert(It, V);
+        }
+        benchmark::DoNotOptimize(Vector.data());
+    }
+}
+
+void SortedAdd_records(benchmark::State& State) {
+    const auto Values = RandomValues(SortedAddCount, 2);
+    for (auto _ : State) {
+        std::vector<TRecord> Vector;
+        for (int64_t V : Values) {
+            const auto It = std::lower_bound(Vector.begin(), Vector.end(), V,
+                                             [](const TRecord& R, int64_t Key) { return R.Value < Key; });
+            if (It == Vector.end() || It->Value != V)
+                Vector.insert(It, {V, nullptr});
         }
         benchmark::DoNotOptimize(Vector.data());
     }
@@ -111,7 +161,7 @@ void Sort_IntList(benchmark::State& State) {
     }
 }
 
-void Sort_std(benchmark::State& State) {
+void Sort_int64(benchmark::State& State) {
     const auto Values = RandomValues(SortCount, 3);
     for (auto _ : State) {
         State.PauseTiming();
@@ -122,17 +172,33 @@ void Sort_std(benchmark::State& State) {
     }
 }
 
-BENCHMARK(Add_IntList)->Unit(benchmark::kMillisecond);
-BENCHMARK(Add_std)->Unit(benchmark::kMillisecond);
-BENCHMARK(IndexOf_IntList)->Unit(benchmark::kMicrosecond);
-BENCHMARK(IndexOf_std)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SortedAdd_IntList)->Unit(benchmark::kMillisecond);
-BENCHMARK(SortedAdd_std)->Unit(benchmark::kMillisecond);
-BENCHMARK(Sort_IntList)->Unit(benchmark::kMillisecond);
-BENCHMARK(Sort_std)->Unit(benchmark::kMillisecond);
+void Sort_records(benchmark::State& State) {
+    const auto Values = Records(RandomValues(SortCount, 3));
+    for (auto _ : State) {
+        State.PauseTiming();
+        std::vector<TRecord> Vector = Values;
+        State.ResumeTiming();
+        std::sort(Vector.begin(), Vector.end(),
+                  [](const TRecord& A, const TRecord& B) { return A.Value < B.Value; });
+        benchmark::DoNotOptimize(Vector.data());
+    }
+}
 
-// Prints as usual, then pairs "X_IntList" with "X_std" by CPU time, which the other processes of a busy
-// machine disturb less than wall time.
+BENCHMARK(Add_IntList)->Unit(benchmark::kMillisecond);
+BENCHMARK(Add_records)->Unit(benchmark::kMillisecond);
+BENCHMARK(Add_int64)->Unit(benchmark::kMillisecond);
+BENCHMARK(IndexOf_IntList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(IndexOf_records)->Unit(benchmark::kMicrosecond);
+BENCHMARK(IndexOf_int64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SortedAdd_IntList)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortedAdd_records)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortedAdd_int64)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sort_IntList)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sort_records)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sort_int64)->Unit(benchmark::kMillisecond);
+
+// Prints as usual, then sets each "X_IntList" beside "X_records" and "X_int64" by CPU time, which the other
+// processes of a busy machine disturb less than wall time.
 class TRatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& Runs) override {
@@ -150,18 +216,19 @@ class TRatioReporter : public benchmark::ConsoleReporter {
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-12s %12s\n", "operation", "IntList/std");
+        std::printf("\n%-12s %16s %16s\n", "operation", "IntList/records", "IntList/int64");
+        bool Met = true;
         for (const auto& [Name, List] : FTimes) {
             const auto Split = Name.find("_IntList");
             if (Split == std::string::npos)
                 continue;
-            const auto Std = FTimes.find(Name.substr(0, Split) + "_std");
-            if (Std == FTimes.end())
-                continue;
-            const double Ratio = List.Time() / Std->second.Time();
-            std::printf("%-12s %12.2f%s\n", Name.substr(0, Split).c_str(), Ratio,
-                        Ratio > 1.5 ? "  > 1.5" : "");
+            const std::string Operation = Name.substr(0, Split);
+            const double ToRecords = Ratio(List, Operation + "_records");
+            Met = Met && ToRecords > 0 && ToRecords <= 1.2;
+            std::printf("%-12s %16.2f %16.2f\n", Operation.c_str(), ToRecords,
+                        Ratio(List, Operation + "_int64"));
         }
+        std::printf("Goal: every operation <= 1.2 x the record vector: %s\n", Met ? "met" : "missed");
     }
 
   private:
@@ -170,6 +237,11 @@ class TRatioReporter : public benchmark::ConsoleReporter {
         double Single = 0;
         double Time() const { return Mean != 0 ? Mean : Single; }
     };
+    // The list's time over the named run's; 0 when that run is missing.
+    double Ratio(const Entry& List, const std::string& Other) const {
+        const auto It = FTimes.find(Other);
+        return It == FTimes.end() || It->second.Time() == 0 ? 0 : List.Time() / It->second.Time();
+    }
     std::map<std::string, Entry> FTimes;
 };
 

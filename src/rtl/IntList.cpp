@@ -2,6 +2,7 @@
 // sort's comparisons and swaps) is part of the list's contract, since callbacks and comparisons observe it.
 #include "IntList.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -155,7 +156,16 @@ void TIntList::Exchange(int32_t Index1, int32_t Index2) {
 
 void TIntList::QuickSort(int32_t L, int32_t R, TIntListSortCompare SCompare) {
     if (SCompare == IntListCompareItems) {
-        QuickSortValues(FList, L, R);
+        // Only the objects of equal values tell one ascending order from another. When every entry carries
+        // the same object, entries of equal value are indistinguishable, the quicksort's order is the only
+        // ascending one, and the standard library's sort reaches it with fewer comparisons.
+        const TObject* Object = FList[L].FObject;
+        if (std::all_of(FList + L, FList + R + 1,
+                        [Object](const TIntItem& Item) { return Item.FObject == Object; }))
+            std::sort(FList + L, FList + R + 1,
+                      [](const TIntItem& A, const TIntItem& B) { return A.FInteger < B.FInteger; });
+        else
+            QuickSortValues(FList, L, R);
     } else {
         QuickSortRange(
             L, R, [this, SCompare](int32_t A, int32_t B) { return SCompare(this, A, B); },
@@ -284,8 +294,17 @@ int64_t TIntList::Get(int32_t Index) const {
 
 int32_t TIntList::IndexOf(int64_t Value) const {
     if (!FSorted) {
-        for (int32_t I = 0; I < FCount; ++I)
-            if (FList[I].FInteger == Value)
+        // Four entries per test and branch: one at a time, the loop's own bookkeeping costs as much as the
+        // comparisons.
+        const TIntItem* Items = FList;
+        const int32_t Count = FCount;
+        int32_t I = 0;
+        for (; I + 4 <= Count; I += 4)
+            if ((Items[I].FInteger == Value) | (Items[I + 1].FInteger == Value) |
+                (Items[I + 2].FInteger == Value) | (Items[I + 3].FInteger == Value))
+                break;
+        for (; I < Count; ++I)
+            if (Items[I].FInteger == Value)
                 return I;
         return -1;
     }

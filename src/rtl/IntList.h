@@ -48,8 +48,9 @@ class TIntList : public TPersistent {
     // index (dupIgnore), inserts in front of the equal entries (dupAccept) or raises (dupError).
     int32_t Add(int64_t Value) {
         // Appending into spare room is the common case and is kept inline; it does what InsertItem at FCount
-        // does, in the same order.
-        if (FSorted || FCount == FCapacity)
+        // does, in the same order. A list with handlers to call takes the full path too: where the compiler
+        // knows the list's type, the inline path is then free of calls and keeps the count in a register.
+        if (FSorted || FCount == FCapacity || (FUpdateCount == 0 && (FOnChanging || FOnChange)))
             return AddGeneral(Value);
         const int32_t Index = FCount;
         Changing();

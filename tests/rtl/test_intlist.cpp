@@ -107,6 +107,26 @@ TEST(IntList, UnsortedListAppendsEqualValuesWhateverTheRule) {
     }
 }
 
+TEST(IntList, UnsortedIndexOfFindsTheFirstEqualEntryAtEveryPosition) {
+    // Lengths around the search's steps of four entries, the value at every position and twice over.
+    for (int32_t Count = 0; Count <= 9; ++Count) {
+        for (int32_t At = 0; At < Count; ++At) {
+            SCOPED_TRACE(testing::Message() << Count << " entries, value at " << At);
+            TIntList List;
+            for (int32_t I = 0; I < Count; ++I)
+                List.Add(I == At ? -P40 : I);
+            EXPECT_EQ(List.IndexOf(-P40), At);
+            List.Add(-P40);
+            EXPECT_EQ(List.IndexOf(-P40), At);
+            EXPECT_EQ(List.IndexOf(Count), -1);
+        }
+        TIntList List;
+        for (int32_t I = 0; I < Count; ++I)
+            List.Add(I);
+        EXPECT_EQ(List.IndexOf(-1), -1);
+    }
+}
+
 TEST(IntList, SortedAddAppliesTheDuplicatesRule) {
     struct Case {
         TDuplicates Rule;
@@ -318,7 +338,9 @@ TEST(IntList, SortKeepsEachObjectWithItsValue) {
 
 TEST(IntList, CustomSortFollowsTheSameSequenceAsSort) {
     // Sort takes a shortcut for its own comparison; with many equal values the unstable quicksort reveals any
-    // difference in comparisons or swaps as a different arrangement of the objects.
+    // difference in comparisons or swaps as a different arrangement of the objects. Lists whose entries share
+    // one object may be sorted any way, so one entry with an object of its own must keep them on the
+    // quicksort's way.
     static int Calls;
     const auto Ascending = [](TIntList* L, int32_t A, int32_t B) -> int32_t {
         ++Calls;
@@ -327,27 +349,39 @@ TEST(IntList, CustomSortFollowsTheSameSequenceAsSort) {
     const auto Descending = [](TIntList* L, int32_t A, int32_t B) -> int32_t {
         return L->Get(B) < L->Get(A) ? -1 : L->Get(B) > L->Get(A) ? 1 : 0;
     };
-    std::mt19937 Random(7);
     std::vector<TTag> Tags(2000);
-    TIntList Fast, General, Reverse;
-    for (TTag& Tag : Tags) {
-        const int64_t Value = static_cast<int64_t>(Random() % 50) - 25;
-        Fast.AddObject(Value, &Tag);
-        General.AddObject(Value, &Tag);
-        Reverse.AddObject(Value, &Tag);
-    }
-    Calls = 0;
-    Fast.Sort();
-    General.CustomSort(Ascending);
-    EXPECT_GT(Calls, 0);
-    ASSERT_EQ(Values(Fast), Values(General));
-    for (int32_t I = 0; I < Fast.Count(); ++I)
-        ASSERT_EQ(Access::Object(Fast, I), Access::Object(General, I)) << "at " << I;
+    const struct {
+        const char* Objects;
+        std::function<TObject*(size_t Index)> Object;
+    } Cases[] = {
+        {"each its own", [&Tags](size_t I) { return &Tags[I]; }},
+        {"one shared but the last", [&Tags](size_t I) { return &Tags[I + 1 == Tags.size() ? I : 0]; }},
+        {"one shared but the first", [&Tags](size_t I) { return &Tags[I == 0 ? 1 : 0]; }},
+        {"none", [](size_t) { return nullptr; }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Objects);
+        std::mt19937 Random(7);
+        TIntList Fast, General, Reverse;
+        for (size_t I = 0; I < Tags.size(); ++I) {
+            const int64_t Value = static_cast<int64_t>(Random() % 50) - 25;
+            Fast.AddObject(Value, C.Object(I));
+            General.AddObject(Value, C.Object(I));
+            Reverse.AddObject(Value, C.Object(I));
+        }
+        Calls = 0;
+        Fast.Sort();
+        General.CustomSort(Ascending);
+        EXPECT_GT(Calls, 0);
+        ASSERT_EQ(Values(Fast), Values(General));
+        for (int32_t I = 0; I < Fast.Count(); ++I)
+            ASSERT_EQ(Access::Object(Fast, I), Access::Object(General, I)) << "at " << I;
 
-    Reverse.CustomSort(Descending);
-    V Expected = Values(Fast);
-    std::reverse(Expected.begin(), Expected.end());
-    EXPECT_EQ(Values(Reverse), Expected);
+        Reverse.CustomSort(Descending);
+        V Expected = Values(Fast);
+        std::reverse(Expected.begin(), Expected.end());
+        EXPECT_EQ(Values(Reverse), Expected);
+    }
 }
 
 TEST(IntList, OutOfMemoryLeavesTheListAsItWas) {
