@@ -37,26 +37,53 @@ inline bool OnThisThread(HWND Wnd) {
     return ::GetWindowThreadProcessId(Wnd, nullptr) == ::GetCurrentThreadId();
 }
 
-// True when the window can be worked on directly: it belongs to this thread, or its thread answers in time.
-// A window the system already knows to be hung fails at once. Messages other threads send to this one run
-// handlers of ours during the wait.
-inline bool AnswersPromptly(HWND Wnd) {
-    if (OnThisThread(Wnd))
-        return true;
+// The probe of a window of another thread: true when that thread comes past it in time. A window the system
+// already knows to be hung fails at once. Messages other threads send to this one run handlers of ours during
+// the wait.
+inline bool OtherThreadAnswers(HWND Wnd) {
     DWORD_PTR ignored = 0;
     return ::SendMessageTimeoutW(Wnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, AnswerWaitMs, &ignored) != 0;
 }
+// True when the window can be worked on directly: it belongs to this thread, or its thread answers in time.
+inline bool AnswersPromptly(HWND Wnd) {
+    return OnThisThread(Wnd) || OtherThreadAnswers(Wnd);
+}
+
+// Lets messages sent to this thread run, posted ones left for the message loop, until the window shows the
+// band or the deadline (GetTickCount64) passes. The band is read, not waited for, so each round sleeps a
+// tick.
+inline bool WaitForBand(HWND Wnd, bool Topmost, ULONGLONG Deadline) {
+    while (((::GetWindowLongW(Wnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) != Topmost) {
+        if (::GetTickCount64() >= Deadline)
+            return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_SENDMESSAGE);
+        MSG msg;
+        ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    return true;
+}
 
 // Topmost band (HWND_TOPMOST) or back to the normal band (HWND_NOTOPMOST), position and size kept; no
-// SWP_NOACTIVATE, so the window manager may also activate the window. A busy window gets the request queued
-// (SWP_ASYNCWINDOWPOS): it moves when its thread runs again, and the caller is not held up meanwhile. Both
-// the probe and a band change of another thread's window wait for it, and handlers of ours may run meanwhile.
+// SWP_NOACTIVATE, so the window manager may also activate the window. Another thread's window always gets the
+// request queued (SWP_ASYNCWINDOWPOS), so a busy one moves when its thread runs again and cannot hold the
+// caller. The probe sent after the request waits for that thread: request and probe share one round trip
+// where probing first and then moving took two. A thread that answers has usually moved its window by then
+// (Wine delivers a queued request as a sent message, ahead of the probe); one whose handlers send messages
+// while it moves may answer the probe halfway, so the band is awaited too, as the synchronous call would
+// have. Probe and band share one bound of AnswerWaitMs. The result is the window manager's answer to the
+// request; handlers of ours may run during the wait.
 inline bool SetTopmostBand(TWindowHandle Window, bool Topmost) {
     HWND wnd = WndFromHandle(Window);
-    UINT flags = SWP_NOMOVE | SWP_NOSIZE;
-    if (::IsWindow(wnd) && !AnswersPromptly(wnd))
-        flags |= SWP_ASYNCWINDOWPOS;
-    return ::SetWindowPos(wnd, Topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, flags) != FALSE;
+    const HWND band = Topmost ? HWND_TOPMOST : HWND_NOTOPMOST;
+    constexpr UINT flags = SWP_NOMOVE | SWP_NOSIZE;
+    if (OnThisThread(wnd))
+        return ::SetWindowPos(wnd, band, 0, 0, 0, 0, flags) != FALSE;
+    const ULONGLONG deadline = ::GetTickCount64() + AnswerWaitMs;
+    if (!::SetWindowPos(wnd, band, 0, 0, 0, 0, flags | SWP_ASYNCWINDOWPOS))
+        return false;
+    if (OtherThreadAnswers(wnd))
+        WaitForBand(wnd, Topmost, deadline);
+    return true;
 }
 inline bool IsWindowAlive(TWindowHandle Window) {
     return ::IsWindow(WndFromHandle(Window)) != FALSE;

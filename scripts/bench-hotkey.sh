@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds Kestrow.exe, the hot-key floor (RegisterHotKey and SetWindowPos, nothing else) and the launcher for
+# Windows, runs the launcher under Wine in a virtual desktop and prints the median time from F8 to the band
+# change of another process's foreground window, pin and unpin, for both programs and their ratio; then what a
+# suspended target costs the band change the program ships.
+#   scripts/bench-hotkey.sh [rounds] [pairs per round]    (default 20 and 4; BUILD=<dir> picks the build tree)
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export BUILD=${BUILD:-$ROOT/build}
+# shellcheck source=wine-env.sh
+source "$ROOT/scripts/wine-env.sh"
+win_build Kestrow hotkey_floor hotkey_bench >/dev/null
+wine_prefix_init
+trap wine_stop EXIT
+xvfb_start
+out=$BUILD/bench-hotkey.txt
+# The stripped exes are what a user downloads, so those are the ones timed.
+wine "$BUILD/win/bench/win/hotkey_bench.exe" "$BUILD/win/src/Kestrow-stripped.exe" \
+    "$BUILD/win/bench/win/hotkey_floor-stripped.exe" "${1:-20}" "${2:-4}" >"$out" 2>&1 </dev/null || status=$?
+tr -d '\r' <"$out"
+exit "${status:-0}"
