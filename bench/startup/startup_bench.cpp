@@ -2,6 +2,7 @@
 // each, the median time from CreateProcess to "main window shown and idle", the median peak working set, and
 // the size of the exe; then the ratios to the floor.
 //   startup_bench <Kestrow.exe> <floor.exe> [runs, default 10]
+#include "ShownWindow.h"
 #include <windows.h>
 #include <psapi.h>
 
@@ -18,22 +19,6 @@ struct TRunFigures {
     SIZE_T PeakWs;     // peak working set while shown
     LRESULT ListLines; // lines of the first list box at that moment, or -1 without one
 };
-
-struct TFindMain {
-    DWORD Pid;
-    HWND Found;
-};
-
-BOOL CALLBACK FindMainWindow(HWND h, LPARAM param) {
-    auto* find = reinterpret_cast<TFindMain*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(h, &pid);
-    // The tray's message window is a hidden pop-up: the main window is the visible one with a caption.
-    if (pid != find->Pid || !IsWindowVisible(h) || (GetWindowLongW(h, GWL_STYLE) & WS_CAPTION) != WS_CAPTION)
-        return TRUE;
-    find->Found = h;
-    return FALSE;
-}
 
 double MsSince(LARGE_INTEGER start) {
     LARGE_INTEGER now, freq;
@@ -55,27 +40,27 @@ TRunFigures RunOnce(const wchar_t* exe) {
         std::fprintf(stderr, "startup_bench: cannot start %ls (error %lu)\n", exe, GetLastError());
         return fig;
     }
-    TFindMain find{pi.dwProcessId, nullptr};
-    while (!find.Found && MsSince(start) < 20000) {
-        EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&find));
-        if (!find.Found && WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0)
+    HWND shown = nullptr;
+    while (!shown && MsSince(start) < 20000) {
+        shown = ShownWindowOf(pi.dwProcessId);
+        if (!shown && WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0)
             break;
     }
-    if (find.Found) {
+    if (shown) {
         WaitForInputIdle(pi.hProcess, 10000);
         // WaitForInputIdle reports the first idle moment only; a sent message that comes back proves the
         // thread is in its message loop now, past anything the show started.
         DWORD_PTR ignored;
-        if (SendMessageTimeoutW(find.Found, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored)) {
+        if (SendMessageTimeoutW(shown, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored)) {
             fig.Ms = MsSince(start);
             fig.Ok = true;
         }
         PROCESS_MEMORY_COUNTERS mem{};
         if (GetProcessMemoryInfo(pi.hProcess, &mem, sizeof mem))
             fig.PeakWs = mem.PeakWorkingSetSize;
-        if (HWND list = FindWindowExW(find.Found, nullptr, L"ListBox", nullptr))
+        if (HWND list = FindWindowExW(shown, nullptr, L"ListBox", nullptr))
             fig.ListLines = SendMessageW(list, LB_GETCOUNT, 0, 0);
-        PostMessageW(find.Found, WM_CLOSE, 0, 0);
+        PostMessageW(shown, WM_CLOSE, 0, 0);
     } else {
         std::fprintf(stderr, "startup_bench: %ls showed no main window\n", exe);
     }

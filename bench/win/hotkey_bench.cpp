@@ -4,6 +4,7 @@
 // band change Kestrow ships.
 //   hotkey_bench <Kestrow.exe> <floor.exe> [rounds, default 20] [pin and unpin presses per round, default 4]
 //   hotkey_bench --target      the window that is pinned, in a process of its own
+#include "ShownWindow.h"
 #include "WinApi.h"
 #include <shellapi.h>
 #include <algorithm>
@@ -124,23 +125,6 @@ void PressF8(bool Down) {
     ::SendInput(1, &input, sizeof input);
 }
 
-struct TFindShown {
-    DWORD Pid;
-    HWND Found;
-};
-
-BOOL CALLBACK FindShownWindow(HWND Wnd, LPARAM Param) {
-    auto* find = reinterpret_cast<TFindShown*>(Param);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(Wnd, &pid);
-    // Kestrow's tray window is a hidden pop-up; its main window, like the floor's, is shown with a caption.
-    if (pid != find->Pid || !::IsWindowVisible(Wnd) ||
-        (::GetWindowLongW(Wnd, GWL_STYLE) & WS_CAPTION) != WS_CAPTION)
-        return TRUE;
-    find->Found = Wnd;
-    return FALSE;
-}
-
 bool Answers(HWND Wnd) {
     DWORD_PTR ignored;
     return ::SendMessageTimeoutW(Wnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored) != 0;
@@ -182,15 +166,15 @@ void RunRound(TSeries& Series, HWND Target, int Pairs, const TBandTime* BandTime
         ++Series.Failures;
         return;
     }
-    TFindShown find{info.dwProcessId, nullptr};
-    for (const double start = NowMs(); !find.Found && NowMs() - start < 20000; ::Sleep(5))
-        ::EnumWindows(FindShownWindow, reinterpret_cast<LPARAM>(&find));
+    HWND shown = nullptr;
+    for (const double start = NowMs(); !shown && NowMs() - start < 20000; ::Sleep(5))
+        shown = ShownWindowOf(info.dwProcessId);
     // The hot key is registered before the window is shown; a message that comes back means the program's
     // thread is in its loop.
-    if (!find.Found || !Answers(find.Found)) {
+    if (!shown || !Answers(shown)) {
         std::fprintf(stderr, "hotkey_bench: %ls showed no window\n", Series.Exe);
         ++Series.Failures;
-        EndProcess(info, find.Found);
+        EndProcess(info, shown);
         return;
     }
     for (int attempt = 0; attempt < 100 && ::GetForegroundWindow() != Target; ++attempt) {
@@ -209,7 +193,7 @@ void RunRound(TSeries& Series, HWND Target, int Pairs, const TBandTime* BandTime
         const double ms = CounterMs(BandTime->Counter - start.QuadPart);
         PressF8(false);
         // Whatever the program does after the band change is over before the next press.
-        Answers(find.Found);
+        Answers(shown);
         ::Sleep(20);
         if (!seen) {
             std::fprintf(stderr, "hotkey_bench: %ls did not %s the target\n", Series.Exe,
@@ -219,7 +203,7 @@ void RunRound(TSeries& Series, HWND Target, int Pairs, const TBandTime* BandTime
         }
         (pin ? Series.Pin : Series.Unpin).push_back(ms);
     }
-    EndProcess(info, find.Found);
+    EndProcess(info, shown);
     // The target leaves every round unpinned, whatever happened in it.
     if (InBand(Target))
         ::SetWindowPos(Target, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
