@@ -70,8 +70,7 @@ inline bool WaitForBand(HWND Wnd, bool Topmost, ULONGLONG Deadline) {
 // where probing first and then moving took two. A thread that answers has usually moved its window by then
 // (Wine delivers a queued request as a sent message, ahead of the probe); one whose handlers send messages
 // while it moves may answer the probe halfway, so the band is awaited too, as the synchronous call would
-// have. Probe and band share one bound of AnswerWaitMs. The result is the window manager's answer to the
-// request; handlers of ours may run during the wait.
+// have. Probe and band share one bound of AnswerWaitMs. Handlers of ours may run during the wait.
 inline bool SetTopmostBand(TWindowHandle Window, bool Topmost) {
     HWND wnd = WndFromHandle(Window);
     const HWND band = Topmost ? HWND_TOPMOST : HWND_NOTOPMOST;
@@ -81,8 +80,11 @@ inline bool SetTopmostBand(TWindowHandle Window, bool Topmost) {
     const ULONGLONG deadline = ::GetTickCount64() + AnswerWaitMs;
     if (!::SetWindowPos(wnd, band, 0, 0, 0, 0, flags | SWP_ASYNCWINDOWPOS))
         return false;
+    // A window that answers yet keeps its band did not take the request (an elevated program's, on Windows,
+    // or one that refuses the move): that is a failure, as the synchronous call would have reported. A busy
+    // window's request stays queued and counts as done.
     if (OtherThreadAnswers(wnd))
-        WaitForBand(wnd, Topmost, deadline);
+        return WaitForBand(wnd, Topmost, deadline);
     return true;
 }
 inline bool IsWindowAlive(TWindowHandle Window) {

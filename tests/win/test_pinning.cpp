@@ -2,6 +2,7 @@
 // read from outside.
 #include "AppFixture.h"
 #include "TargetProcess.h"
+#include "TestWindows.h"
 
 namespace {
 std::vector<int64_t> Registry() {
@@ -60,6 +61,22 @@ TEST_F(PinningTest, RegistryKeepsPinningOrderAndUnpinsOnlyTheOneWindow) {
     EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(A)));
     EXPECT_EQ(Registry(), std::vector<int64_t>{Entry(B)});
     EXPECT_TRUE(InTopmostBand(B));
+}
+
+// A window that answers but keeps its band (as an elevated program's does for a program that is not) is not
+// recorded as pinned: the registry follows what the window manager did, not what was asked.
+TEST_F(PinningTest, WindowThatRefusesTheBandIsNotRecordedAsPinned) {
+    TWindowOnThread refuser(
+        L"不肯置顶 refuser",
+        [](HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) -> LRESULT {
+            if (Msg == WM_WINDOWPOSCHANGING)
+                reinterpret_cast<WINDOWPOS*>(LParam)->flags |= SWP_NOZORDER;
+            return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
+        },
+        nullptr);
+    EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(refuser.Handle())));
+    EXPECT_FALSE(InTopmostBand(refuser.Handle()));
+    EXPECT_FALSE(IsTopmost(HandleFromWnd(refuser.Handle())));
 }
 
 TEST_F(PinningTest, WindowTopmostForAnotherReasonCountsAsNotPinned) {
