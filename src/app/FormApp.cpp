@@ -7,6 +7,13 @@ TAppForm* AppForm = nullptr;
 namespace {
 using THandler = void (TAppForm::*)(TObject*);
 
+// A handler of the form as an event; null stays null.
+TNotifyEvent Bind(TAppForm& Form, THandler Handler) {
+    if (!Handler)
+        return nullptr;
+    return [&Form, Handler](TObject* Sender) { (Form.*Handler)(Sender); };
+}
+
 // The layout at 96 dots per inch, in creation order. Each row names the field it fills and the click handler
 // it binds, so a control is one row and a misspelt field does not compile.
 struct TControlRow {
@@ -23,8 +30,7 @@ template <class T, T* TAppForm::*Field> TChildControl* Create(TAppForm& Form, co
     auto* control = new T(&Form, &Form, Row.Bounds, Row.Anchors);
     Form.*Field = control;
     if constexpr (requires { control->OnClick; })
-        if (Row.OnClick)
-            control->OnClick = [&Form, handler = Row.OnClick](TObject* Sender) { (Form.*handler)(Sender); };
+        control->OnClick = Bind(Form, Row.OnClick);
     return control;
 }
 
@@ -95,8 +101,7 @@ void TAppForm::LoadLayout() {
             this->*row.Field = item;
             item->Name = row.Name;
             item->Caption = row.Caption;
-            if (row.OnClick)
-                item->OnClick = [this, handler = row.OnClick](TObject* Sender) { (this->*handler)(Sender); };
+            item->OnClick = Bind(*this, row.OnClick);
         }
     };
     addMenu(pmeuTray, L"pmeuTray", TrayMenuItems);
@@ -109,9 +114,7 @@ void TAppForm::LoadLayout() {
 }
 
 void TAppForm::BindEvents() {
-    auto bind = [this](THandler Handler) {
-        return [this, Handler](TObject* Sender) { (this->*Handler)(Sender); };
-    };
+    auto bind = [this](THandler Handler) { return Bind(*this, Handler); };
     OnCreate = bind(&TAppForm::FormCreate);
     OnShow = bind(&TAppForm::FormShow);
     OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };

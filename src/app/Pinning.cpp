@@ -1,6 +1,7 @@
 // The pinned-window registry, the topmost toggle behind every way of pinning, the commands on the selected
 // list line and the F8 hot key.
 #include "FormApp.h"
+#include "ScopeExit.h"
 #include "myctrls.h"
 #include <algorithm>
 #include <optional>
@@ -35,10 +36,7 @@ bool TAppForm::ToggleTopmost(TWindowHandle Window) {
         return FTopmostList->IndexOf(value) >= 0;
     FToggling.push_back(Window);
     // Toggles that run during the wait end before this one resumes, so this window is always the last entry.
-    struct TToggleScope {
-        std::vector<TWindowHandle>& Toggling;
-        ~TToggleScope() { Toggling.pop_back(); }
-    } scope{FToggling};
+    TScopeExit done([this] { FToggling.pop_back(); });
     // The window manager is asked first and the registry follows only what it did, so a window whose band
     // cannot change (an elevated program's, a closed one, the null handle F8 sees with no foreground window)
     // never reads as pinned. The registry is read again after the wait, since other toggles may have changed

@@ -1,6 +1,7 @@
 // The refresh of the window list and the tray submenu, and the painting of the list's lines.
 #include "FormApp.h"
 #include "ListGeometry.h"
+#include "ScopeExit.h"
 #include "myctrls.h"
 #include <algorithm>
 #include <exception>
@@ -21,31 +22,6 @@ int64_t NowMicroseconds() {
 // How often a long refresh lets messages that other threads send to the program run.
 constexpr int64_t LetSentMessagesInUs = 20000;
 
-// Clears the refresh that runs when it ends, however it ends.
-class TRefreshScope {
-  public:
-    explicit TRefreshScope(std::unique_ptr<TRefreshState>& Slot) : FSlot(Slot) {
-        FSlot = std::make_unique<TRefreshState>();
-    }
-    ~TRefreshScope() { FSlot.reset(); }
-    TRefreshScope(const TRefreshScope&) = delete;
-    TRefreshScope& operator=(const TRefreshScope&) = delete;
-
-  private:
-    std::unique_ptr<TRefreshState>& FSlot;
-};
-
-// Ends the list's update however the refresh ends.
-class TListUpdate {
-  public:
-    explicit TListUpdate(TListBox& List) : FList(List) { FList.BeginUpdate(); }
-    ~TListUpdate() { FList.EndUpdate(); }
-    TListUpdate(const TListUpdate&) = delete;
-    TListUpdate& operator=(const TListUpdate&) = delete;
-
-  private:
-    TListBox& FList;
-};
 } // namespace
 
 unsigned TIconWaitBudget::Allowance() const {
@@ -89,13 +65,15 @@ void TAppForm::PostPendingRefresh() {
 }
 
 void TAppForm::RefreshWindowList() {
-    // Posted, not run here: requests that keep coming during each refresh still leave the queue its turn.
-    struct TPendingPoster {
-        TAppForm& Form;
-        ~TPendingPoster() { Form.PostPendingRefresh(); }
-    } poster{*this};
-    TRefreshScope scope(FRefresh);
-    TListUpdate update(*lbxProces);
+    FRefresh = std::make_unique<TRefreshState>();
+    // A request that came during this refresh is posted, not run here: requests that keep coming during each
+    // refresh still leave the queue its turn.
+    TScopeExit done([this] {
+        FRefresh.reset();
+        PostPendingRefresh();
+    });
+    lbxProces->BeginUpdate();
+    TScopeExit update([this] { lbxProces->EndUpdate(); });
     lbxProces->Clear();
     miWinProcs->Clear();
     ::EnumWindows(EnumWindowsProc, 0);
@@ -179,6 +157,7 @@ BOOL CALLBACK EnumWindowsProc(HWND Window, LPARAM) {
         return TRUE;
     return AppForm->CollectWindow(Window) ? TRUE : FALSE;
 }
+
 HICON GetWindowIcon(HWND Window, TIconWaitBudget* Budget) {
     // GCLP_HICON is GCL_HICON (-14) under its 64-bit name: the same slot, read without cutting the handle.
     if (auto classIcon = reinterpret_cast<HICON>(::GetClassLongPtrW(Window, GCLP_HICON)))

@@ -1,6 +1,7 @@
 // Popup menus and their items.
 #include "Menus.h"
 #include "Handlers.h"
+#include "ScopeExit.h"
 #include <algorithm>
 
 TBitmap& TMenuItem::Bitmap() {
@@ -44,21 +45,6 @@ TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner), FItems(std::mak
 namespace {
 // Native menu ids stay below 0x10000: WM_COMMAND carries only their low word.
 constexpr UINT LastCommandId = 0xFFFF;
-
-// Tells the menu's owner that it has closed, also when the chosen item's click fails.
-class TCloseNotice {
-  public:
-    explicit TCloseNotice(TPopupMenu& Menu) : FMenu(Menu) {}
-    ~TCloseNotice() {
-        if (FMenu.OnClose)
-            CallGuarded([this] { FMenu.OnClose(&FMenu); });
-    }
-    TCloseNotice(const TCloseNotice&) = delete;
-    TCloseNotice& operator=(const TCloseNotice&) = delete;
-
-  private:
-    TPopupMenu& FMenu;
-};
 } // namespace
 
 // Fills a native menu with the items below Parent, giving each command item a fresh id.
@@ -107,7 +93,11 @@ TMenuItem* TPopupMenu::FindCommand(const TMenuItem& Parent, UINT Command) {
 void TPopupMenu::Popup(int X, int Y, HWND Owner, const std::function<void()>& Closed) {
     if (OnPopup)
         OnPopup(this);
-    TCloseNotice notice(*this);
+    // The owner hears that the menu has closed also when the chosen item's click fails.
+    TScopeExit notice([this] {
+        if (OnClose)
+            CallGuarded([this] { OnClose(this); });
+    });
     UINT chosen = 0;
     {
         TUniqueMenu menu(::CreatePopupMenu());
