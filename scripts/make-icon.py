@@ -6,9 +6,14 @@ Pure standard library so that a fresh machine can regenerate it; the output is d
 import math
 import struct
 import sys
+import zlib
 from pathlib import Path
 
 SIZES = (48, 32, 24, 16)
+# Stored as PNG: a fifth of the bytes. Only high-resolution screens load these two; the 32 and 16 px images a
+# 96-dpi start-up reads stay plain bitmaps, so that start-up needs no image decoder (Windows Vista and later read
+# both kinds, at any size).
+PNG_SIZES = (48, 24)
 SUPERSAMPLE = 6  # samples per pixel edge: enough for smooth edges at 16 px
 
 # The pin leans 45 degrees, head upper right, needle tip lower left. Units: the icon is 1 x 1, y down.
@@ -140,17 +145,28 @@ def dib(size, rows):
     return header + pixels + bytes(mask)
 
 
+def png(size, rows):
+    """The same pixels as a PNG: RGBA, top-down, one filter byte per row, no gamma or colour chunks."""
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    raw = b"".join(b"\0" + bytes(c for b, g, r, a in row for c in (r, g, b, a)) for row in rows)
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+
+
 def main():
     default = Path(__file__).resolve().parent.parent / "res" / "Kestrow.ico"
     out = Path(sys.argv[1]) if len(sys.argv) > 1 else default
-    images = [dib(s, render(s)) for s in SIZES]
+    images = [(png if s in PNG_SIZES else dib)(s, render(s)) for s in SIZES]
     offset = 6 + 16 * len(images)
     directory = struct.pack("<HHH", 0, 1, len(images))
     for s, image in zip(SIZES, images):
         directory += struct.pack("<BBBBHHII", s, s, 0, 0, 1, 32, len(image), offset)
         offset += len(image)
     out.write_bytes(directory + b"".join(images))
-    print(f"{out}: {offset} bytes, {', '.join(f'{s}x{s}' for s in SIZES)} at 32 bpp")
+    print(f"{out}: {offset} bytes, {', '.join(f'{s}x{s}' for s in SIZES)} at 32 bpp ({', '.join(map(str, PNG_SIZES))} as PNG)")
 
 
 if __name__ == "__main__":

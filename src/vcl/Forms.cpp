@@ -97,11 +97,13 @@ void TForm::CreateWindowAndControls() {
 
 void TForm::OrderTabStops() {
     // The dialog manager tabs in z-order: put the focusable controls in tab order, the rest after them.
+    // A form has a handful of controls: an insertion sort keeps equal keys in creation order without the
+    // merge machinery std::stable_sort links in (2 KB of the executable).
+    auto key = [](const TChildControl* c) { return c->TabStop ? c->TabOrder : INT_MAX; };
     std::vector<TChildControl*> order(FControls);
-    std::stable_sort(order.begin(), order.end(), [](TChildControl* a, TChildControl* b) {
-        int ka = a->TabStop ? a->TabOrder : INT_MAX, kb = b->TabStop ? b->TabOrder : INT_MAX;
-        return ka < kb;
-    });
+    for (size_t i = 1; i < order.size(); ++i)
+        for (size_t j = i; j > 0 && key(order[j]) < key(order[j - 1]); --j)
+            std::swap(order[j], order[j - 1]);
     HWND after = HWND_TOP;
     for (TChildControl* c : order) {
         ::SetWindowPos(c->Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

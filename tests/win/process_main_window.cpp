@@ -67,6 +67,28 @@ struct TGroupIcon {
 };
 #pragma pack(pop)
 
+// An icon's colour image as 32-bpp pixels, top-down.
+std::vector<DWORD> IconPixels(HICON Icon) {
+    ICONINFO info{};
+    BITMAP bm{};
+    if (!::GetIconInfo(Icon, &info))
+        return {};
+    ::GetObjectW(info.hbmColor, sizeof bm, &bm);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = bm.bmWidth;
+    bi.bmiHeader.biHeight = -bm.bmHeight;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    std::vector<DWORD> pixels(size_t(bm.bmWidth) * bm.bmHeight);
+    HDC screen = ::GetDC(nullptr);
+    ::GetDIBits(screen, info.hbmColor, 0, bm.bmHeight, pixels.data(), &bi, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, screen);
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    return pixels;
+}
+
 std::wstring VersionString(const std::vector<BYTE>& Info, const std::wstring& Name) {
     wchar_t* value = nullptr;
     UINT length = 0;
@@ -83,7 +105,8 @@ TEST(Program, ResourcesCarryTheIconsTheVersionAndTheManifest) {
         ::LoadLibraryExW(KESTROW_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(exe, nullptr);
 
-    // Four images of 32 bits, one per size a shell shows, each loadable at its size.
+    // Four images of 32 bits, one per size a shell shows, each loadable at its size and readable as stored
+    // (some are PNG): loading the size gives that image's own pixels, not another's scaled.
     HRSRC groupInfo = ::FindResourceW(exe, L"MAINICON", MAKEINTRESOURCEW(14)); // RT_GROUP_ICON
     ASSERT_NE(groupInfo, nullptr);
     const auto* group = static_cast<const TGroupIcon*>(::LockResource(::LoadResource(exe, groupInfo)));
@@ -93,16 +116,18 @@ TEST(Program, ResourcesCarryTheIconsTheVersionAndTheManifest) {
         const TGroupIconEntry& e = group->Entries[i];
         sizes.push_back(e.Width);
         EXPECT_EQ(e.BitCount, 32) << int(e.Width);
-        EXPECT_NE(::FindResourceW(exe, MAKEINTRESOURCEW(e.Id), MAKEINTRESOURCEW(3)), nullptr) << int(e.Width);
+        HRSRC imageInfo = ::FindResourceW(exe, MAKEINTRESOURCEW(e.Id), MAKEINTRESOURCEW(3)); // RT_ICON
+        ASSERT_NE(imageInfo, nullptr) << int(e.Width);
+        HICON stored =
+            ::CreateIconFromResourceEx(static_cast<BYTE*>(::LockResource(::LoadResource(exe, imageInfo))),
+                                       ::SizeofResource(exe, imageInfo), TRUE, 0x00030000, 0, 0, 0);
+        ASSERT_NE(stored, nullptr) << int(e.Width);
         HICON icon = static_cast<HICON>(::LoadImageW(exe, L"MAINICON", IMAGE_ICON, e.Width, e.Width, 0));
         ASSERT_NE(icon, nullptr) << int(e.Width);
-        ICONINFO info{};
-        BITMAP bm{};
-        ASSERT_TRUE(::GetIconInfo(icon, &info));
-        ::GetObjectW(info.hbmColor, sizeof bm, &bm);
-        EXPECT_EQ(bm.bmWidth, e.Width);
-        ::DeleteObject(info.hbmColor);
-        ::DeleteObject(info.hbmMask);
+        const std::vector<DWORD> pixels = IconPixels(icon);
+        EXPECT_EQ(pixels.size(), size_t(e.Width) * e.Width);
+        EXPECT_EQ(pixels, IconPixels(stored)) << int(e.Width);
+        ::DestroyIcon(stored);
         ::DestroyIcon(icon);
     }
     std::sort(sizes.begin(), sizes.end());
