@@ -35,10 +35,11 @@ void TChildControl::ChangeScale(int, int, HFONT Font) {
 
 void TChildControl::CreateControl(const wchar_t* WindowClass, DWORD Style, DWORD ExStyle, HFONT Font) {
     PlaceDesignRect();
-    FHandle = ::CreateWindowExW(
-        ExStyle, WindowClass, FCaption.c_str(), WS_CHILD | WS_VISIBLE | Style, FPlaced.left, FPlaced.top,
-        FPlaced.right - FPlaced.left, FPlaced.bottom - FPlaced.top, FParent->ParentHandle(),
-        reinterpret_cast<HMENU>(INT_PTR(FParent->NextControlId())), ::GetModuleHandleW(nullptr), nullptr);
+    FId = FParent->NextControlId();
+    FHandle = ::CreateWindowExW(ExStyle, WindowClass, FCaption.c_str(), WS_CHILD | WS_VISIBLE | Style,
+                                FPlaced.left, FPlaced.top, FPlaced.right - FPlaced.left,
+                                FPlaced.bottom - FPlaced.top, FParent->ParentHandle(),
+                                reinterpret_cast<HMENU>(INT_PTR(FId)), ::GetModuleHandleW(nullptr), nullptr);
     if (!FHandle)
         throw Exception(L"Error creating window of class " + String(WindowClass));
     // Standard classes leave GWLP_USERDATA to the application: it leads reflected notifications back here.

@@ -42,6 +42,8 @@ class TChildControl : public TWinControl {
     bool TabStop = false;
     TPopupMenu* PopupMenu = nullptr;
     TAnchors Anchors() const { return FAnchors; }
+    // The control id its parent gave it, as notifications that carry no window handle name it.
+    int Id() const { return FId; }
 
     bool Reflect(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result) override;
 
@@ -60,6 +62,7 @@ class TChildControl : public TWinControl {
     TControlParent* FParent;
     TControlBounds FDesign;
     TAnchors FAnchors;
+    int FId = 0;
     RECT FPlaced{};    // rectangle at creation, in pixels
     int FRightGap = 0; // distance to the parent's right edge at creation
     int FBottomGap = 0;

@@ -210,9 +210,15 @@ TChildControl* TForm::NotifyingControl(UINT Msg, WPARAM WParam, LPARAM LParam) c
     case WM_DRAWITEM:
         child = reinterpret_cast<DRAWITEMSTRUCT*>(LParam)->hwndItem;
         break;
-    case WM_MEASUREITEM:
-        child = ::GetDlgItem(FHandle, int(reinterpret_cast<MEASUREITEMSTRUCT*>(LParam)->CtlID));
-        break;
+    case WM_MEASUREITEM: {
+        // A variable-height list asks for every line it adds, so this is found without asking the system
+        // (GetDlgItem lists the children through the window server under Wine).
+        const int id = int(reinterpret_cast<MEASUREITEMSTRUCT*>(LParam)->CtlID);
+        for (TChildControl* c : FControls)
+            if (c->Id() == id && c->Handle())
+                return c;
+        return nullptr;
+    }
     case WM_DELETEITEM:
         child = reinterpret_cast<DELETEITEMSTRUCT*>(LParam)->hwndItem;
         break;
