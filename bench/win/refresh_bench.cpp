@@ -245,7 +245,7 @@ int wmain(int argc, wchar_t** argv) {
     for (int windows : {50, 200, 1000})
         Scaling(windows, windows >= 1000 ? 3 : 7);
     for (int windows : {100, 500, 1000})
-        FirstPaint(windows, 3);
+        FirstPaint(windows, windows >= 1000 ? 5 : 9);
     for (bool classIconsOnly : {false, true})
         Responsiveness(2000, classIconsOnly, 3);
     Stalled(50, 3, 3);
