@@ -6,7 +6,13 @@ namespace {
 const wchar_t TrayClassName[] = L"KestrowTrayWindow";
 } // namespace
 
-TTrayIcon::TTrayIcon(TComponent* AOwner) : TComponent(AOwner) {
+TTrayIcon::TTrayIcon(TComponent* AOwner) : TComponent(AOwner) {}
+
+HWND TTrayIcon::Handle() {
+    if (FHandle)
+        return FHandle;
+    // Made when first needed, not at start: most starts never show the icon, and a top-level window, even a
+    // hidden one, costs the start-up milliseconds under some window managers.
     RegisterTrampolineClass(TrayClassName, nullptr, nullptr, nullptr);
     // A hidden, untitled top-level window: it receives the shell's broadcasts, which a message-only window
     // would not, and no window list shows it.
@@ -17,6 +23,7 @@ TTrayIcon::TTrayIcon(TComponent* AOwner) : TComponent(AOwner) {
     // restarted, and would lose its icon for good.
     if (FHandle && FTaskbarCreated)
         dyn::AllowMessageFromLowerIntegrity(FHandle, FTaskbarCreated);
+    return FHandle;
 }
 
 TTrayIcon::~TTrayIcon() {
@@ -48,7 +55,7 @@ void TTrayIcon::SetVisible(bool Value) {
     if (Value == FVisible)
         return;
     FVisible = Value;
-    if (!FHandle)
+    if (!Handle())
         return;
     // A refused add stays silent: the icon comes when the shell next announces itself with TaskbarCreated.
     if (Value)

@@ -20,8 +20,8 @@ class TTrayIcon : public TComponent, public TWindowTarget {
 
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
-    // The window that receives the icon's mouse messages.
-    HWND Handle() const { return FHandle; }
+    // The window that receives the icon's mouse messages, made on first use; null if it cannot be made.
+    HWND Handle();
     static constexpr UINT CallbackMessage = WM_APP + 1;
     // The icon's identifier among those of Handle().
     static constexpr UINT IconId = 1;

@@ -25,12 +25,14 @@ TEST(ProgramTray, MinimiseReopenAndExitFromTheTrayMenu) {
     TChildProcess program(KESTROW_EXE);
     HWND main = WaitForMainWindow(program);
     ASSERT_NE(main, nullptr);
-    HWND tray = TrayWindowOf(program.Id());
-    ASSERT_NE(tray, nullptr);
-    EXPECT_FALSE(IconInTray(tray, TrayIconId));
-
+    // The icon's window is made when the icon first shows.
+    HWND tray = nullptr;
     ::PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    EXPECT_TRUE(WaitFor([&] { return IconInTray(tray, TrayIconId) && !::IsWindowVisible(main); }));
+    EXPECT_TRUE(WaitFor([&] {
+        return (tray = TrayWindowOf(program.Id())) && IconInTray(tray, TrayIconId) &&
+               !::IsWindowVisible(main);
+    }));
+    ASSERT_NE(tray, nullptr);
 
     // The shell reports a double click as the mouse message in the low word of the callback.
     ::PostMessageW(tray, TrayCallback, TrayIconId, WM_LBUTTONDBLCLK);
@@ -125,9 +127,9 @@ TEST(ProgramTray, IconIsTheSmallImageOfTheProgramsIcon) {
     ASSERT_NE(main, nullptr);
     ASSERT_LT(BestMatchOnTheTaskbar(small, size), opaque) << "the image is on the taskbar before the icon";
 
-    HWND tray = TrayWindowOf(program.Id());
+    HWND tray = nullptr;
     ::PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    ASSERT_TRUE(WaitFor([&] { return IconInTray(tray, TrayIconId); }));
+    ASSERT_TRUE(WaitFor([&] { return (tray = TrayWindowOf(program.Id())) && IconInTray(tray, TrayIconId); }));
     int best = 0;
     EXPECT_TRUE(WaitFor([&] { return (best = BestMatchOnTheTaskbar(small, size)) == opaque; }, 2000))
         << best << " of " << opaque << " opaque pixels as in the small image";
