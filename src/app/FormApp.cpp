@@ -1,5 +1,6 @@
 // The main window's layout, creation, showing and closing, and the version text of its caption.
 #include "FormApp.h"
+#include "ScopeExit.h"
 #include "VersionText.h"
 
 TAppForm* AppForm = nullptr;
@@ -140,6 +141,8 @@ void TAppForm::FormCreate(TObject*) {
 }
 
 void TAppForm::FormShow(TObject*) {
+    FShowing = true;
+    TScopeExit shown([this] { FShowing = false; });
     btnRefresh->Click();
 }
 

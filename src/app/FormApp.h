@@ -74,6 +74,7 @@ class TAppForm : public TForm {
     void LoadLayout();
     void BindEvents();
     void RefreshWindowList();
+    void RaiseLinesAboutToBePainted();
     void RunPendingRefresh();
     void PostPendingRefresh();
     void AddWindow(HWND Window, const wchar_t* Title, HICON Icon);
@@ -85,6 +86,8 @@ class TAppForm : public TForm {
     // The refresh that runs, if one does.
     std::unique_ptr<TRefreshState> FRefresh;
     bool FRefreshPending = false;
+    // The form is being shown: its list is painted next, though not yet visible.
+    bool FShowing = false;
     // Windows whose toggle is waiting on the window manager.
     std::vector<TWindowHandle> FToggling;
 };

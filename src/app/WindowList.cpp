@@ -100,6 +100,28 @@ void TAppForm::RefreshWindowList() {
         const HICON icon = GetWindowIcon(window, &FRefresh->IconWait);
         AddWindow(window, title, icon);
     }
+    RaiseLinesAboutToBePainted();
+}
+
+void TAppForm::RaiseLinesAboutToBePainted() {
+    // A list in sight, or in a form being shown, is painted right after a refresh, and the lines it paints
+    // raise the line height. Raised from inside the paint, the height lays every line out again and the list
+    // is painted twice, the scroll bar included (which alone costs milliseconds under Wine); raised here,
+    // inside the refresh's update, it costs neither. So the lines the coming paint will draw, from the top
+    // (the refresh emptied the list), raise it now as their painting would; the drawing still raises it for
+    // any line it meets later.
+    const bool painted = ::IsWindowVisible(lbxProces->Handle()) || FShowing;
+    if (!painted || ::IsIconic(Handle()))
+        return;
+    RECT client{};
+    ::GetClientRect(lbxProces->Handle(), &client);
+    int height = lbxProces->ItemHeight();
+    const int count = lbxProces->Count();
+    for (int i = 0, top = 0; i < count && top < client.bottom; ++i, top += height) {
+        auto* entry = CheckedCast<TListBoxItem>(lbxProces->Object(i));
+        height = RaisedItemHeight(height, IconFromHandle(entry ? entry->IconHandle() : nullptr)->Height());
+    }
+    lbxProces->SetItemHeight(height);
 }
 
 void TAppForm::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {

@@ -89,6 +89,30 @@ TEST_F(ListDrawing, LineHeightRisesToTheTallestIconPaintedAndNeverFalls) {
     EXPECT_TRUE(AllLinesAre(48));
 }
 
+// Only painting raises the height: a refresh of a hidden list raises nothing, and a tall icon below the lines
+// in sight raises the height once it is scrolled into sight, not before.
+TEST_F(ListDrawing, OnlyLinesInSightRaiseTheHeight) {
+    TUniqueIcon icon48 = MakeTestIcon(48, RGB(0, 150, 0));
+    TTestWindow tall(RegisterTestClass(icon48.get()), L"四十八 below");
+    std::vector<std::unique_ptr<TTestWindow>> above; // newer windows list first
+    for (int i = 0; i < 20; ++i)
+        above.push_back(std::make_unique<TTestWindow>(FPlainClass, L"上面 " + std::to_wstring(i)));
+    AppForm->btnRefreshClick(nullptr);
+    PumpMessages(50);
+    EXPECT_EQ(List().ItemHeight(), 13) << "hidden list";
+
+    ShowMainForm();
+    ASSERT_TRUE(PumpUntil([] { return AllLinesAre(32); }));
+    AppForm->btnRefreshClick(nullptr); // a refresh of the list in sight
+    PumpMessages(100);
+    const int line = LineOf(tall.Handle());
+    ASSERT_GE(line, 20);
+    EXPECT_TRUE(AllLinesAre(32)) << "the tall icon's line is out of sight";
+
+    ::SendMessageW(List().Handle(), LB_SETTOPINDEX, WPARAM(line), 0);
+    EXPECT_TRUE(PumpUntil([] { return AllLinesAre(48); }));
+}
+
 TEST_F(ListDrawing, IconSitsAtTheTopLeftAndTheTextIsCentredBesideTheLine) {
     TUniqueIcon icon16 = MakeTestIcon(16, RGB(0, 0, 200)), icon32 = MakeTestIcon(32, RGB(200, 0, 0));
     TTestWindow small(RegisterTestClass(icon16.get()), L"十六像素 sixteen");
