@@ -71,31 +71,37 @@ HBITMAP CreateDib32(int Width, int Height, uint32_t** Bits) {
     return bitmap;
 }
 
-void TBitmap::CreateSurface(int Width, int Height) {
+void TBitmap::ReleaseImage() {
+    if (FImage && --FImage->Users == 0)
+        delete FImage;
+    FImage = nullptr;
+}
+
+void TBitmap::NewImage(int Width, int Height) {
     Dormant();
-    FBitmap.reset();
-    FBits = nullptr;
-    FWidth = Width;
-    FHeight = Height;
+    ReleaseImage();
+    FImage = new TImage;
+    FImage->Width = Width;
+    FImage->Height = Height;
     uint32_t* bits = nullptr;
-    FBitmap.reset(CreateDib32(Width, Height, &bits));
-    if (FBitmap)
-        FBits = bits;
+    FImage->Bitmap.reset(CreateDib32(Width, Height, &bits));
+    if (FImage->Bitmap)
+        FImage->Bits = bits;
 }
 
 void TBitmap::SetSize(int Width, int Height) {
-    CreateSurface(Width, Height);
-    if (!FBits)
+    NewImage(Width, Height);
+    if (!FImage->Bits)
         return;
     // A new picture is white, as the surface a picture is drawn onto.
-    std::fill_n(FBits, Width * Height, 0x00FFFFFFu);
+    std::fill_n(FImage->Bits, Width * Height, 0x00FFFFFFu);
     if (PictureDCUser)
         PictureDCUser->Dormant();
     if (!PictureDC)
         PictureDC.reset(::CreateCompatibleDC(nullptr));
     if (!PictureDC)
         return;
-    FOldBitmap = ::SelectObject(PictureDC.get(), FBitmap.get());
+    FOldBitmap = ::SelectObject(PictureDC.get(), FImage->Bitmap.get());
     PictureDCUser = this;
     FCanvas.SetHandle(PictureDC.get());
 }
@@ -106,29 +112,42 @@ void TBitmap::Assign(TPersistent* Source) {
         TPersistent::Assign(Source);
         return;
     }
-    if (source == this)
+    if (source == this || source->FImage == FImage)
         return;
-    CreateSurface(source->FWidth, source->FHeight);
-    if (!FBits || !source->FBits || FWidth <= 0 || FHeight <= 0)
-        return;
-    // The source may still have drawing queued in the shared DC.
-    ::GdiFlush();
-    std::copy_n(source->FBits, size_t(FWidth) * size_t(FHeight), FBits);
+    // Neither may go on drawing on an image the other shows.
+    source->Dormant();
+    Dormant();
+    ReleaseImage();
+    FImage = source->FImage;
+    if (FImage)
+        ++FImage->Users;
 }
 
 TBitmap::~TBitmap() {
     // The shared DC must not be left holding a bitmap that is about to be deleted.
     Dormant();
+    ReleaseImage();
 }
 
 void TBitmap::MakeBottomLeftTransparent() {
-    if (!FBits || FWidth <= 0 || FHeight <= 0)
+    if (!FImage || !FImage->Bits || FImage->Width <= 0 || FImage->Height <= 0)
         return;
+    // Drawing queued in the DC lands in the bits first.
     ::GdiFlush();
-    const uint32_t key = FBits[size_t(FHeight - 1) * size_t(FWidth)] & 0x00FFFFFF;
-    for (int i = 0; i < FWidth * FHeight; ++i) {
-        uint32_t rgb = FBits[i] & 0x00FFFFFF;
-        FBits[i] = rgb == key ? 0 : (rgb | 0xFF000000u);
+    const size_t count = size_t(FImage->Width) * size_t(FImage->Height);
+    if (FImage->Users > 1) {
+        // Other pictures show this image: the change goes into a copy of this picture's own.
+        const uint32_t* shared = FImage->Bits;
+        NewImage(FImage->Width, FImage->Height);
+        if (!FImage->Bits)
+            return;
+        std::copy_n(shared, count, FImage->Bits);
+    }
+    uint32_t* bits = FImage->Bits;
+    const uint32_t key = bits[count - size_t(FImage->Width)] & 0x00FFFFFF;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t rgb = bits[i] & 0x00FFFFFF;
+        bits[i] = rgb == key ? 0 : (rgb | 0xFF000000u);
     }
 }
 

@@ -51,8 +51,10 @@ class TIcon : public TPersistent {
     int FHeight = 0;
 };
 
-// A 32-bit top-down DIB section, owned by this object. It is drawn on through a memory DC that all pictures
-// share, one at a time: a picture keeps the DC from SetSize until Dormant, or until another picture takes it.
+// A picture in a 32-bit top-down DIB section. Copies share one image until one of them changes it, so the
+// submenu's items that show the same icon hold one bitmap between them. It is drawn on through a memory DC
+// that all pictures share, one at a time: a picture keeps the DC from SetSize until Dormant, or until another
+// picture takes it. A picture that holds the DC has its image to itself.
 class TBitmap : public TPersistent {
   public:
     TBitmap() = default;
@@ -61,11 +63,11 @@ class TBitmap : public TPersistent {
     TBitmap& operator=(const TBitmap&) = delete;
     const wchar_t* ClassName() const override { return L"TBitmap"; }
     void SetSize(int Width, int Height);
-    // From another TBitmap: becomes a copy of its picture in a bitmap of its own, dormant.
+    // From another TBitmap: shows the same picture, dormant; the source gives the DC back too.
     void Assign(TPersistent* Source) override;
-    int Width() const { return FWidth; }
-    int Height() const { return FHeight; }
-    HBITMAP Handle() const { return FBitmap.get(); }
+    int Width() const { return FImage ? FImage->Width : 0; }
+    int Height() const { return FImage ? FImage->Height : 0; }
+    HBITMAP Handle() const { return FImage ? FImage->Bitmap.get() : nullptr; }
     TCanvas& Canvas() { return FCanvas; }
     // Makes every pixel of the colour of the bottom-left pixel fully transparent (alpha 0) and every other
     // one opaque, so menus draw the picture without a box around it.
@@ -74,12 +76,19 @@ class TBitmap : public TPersistent {
     void Dormant();
 
   private:
-    // Drops the old picture and makes a new one of that size, its pixels not yet set and no DC attached.
-    void CreateSurface(int Width, int Height);
-    TUniqueBitmap FBitmap;
+    // One picture's pixels and the pictures that show them. Pictures live on the user-interface thread
+    // only, so a plain count serves.
+    struct TImage {
+        TUniqueBitmap Bitmap;
+        uint32_t* Bits = nullptr;
+        int Width = 0;
+        int Height = 0;
+        int Users = 1;
+    };
+    // Takes a new image of that size, its pixels not yet set; null bits when the system has no room for it.
+    void NewImage(int Width, int Height);
+    void ReleaseImage();
+    TImage* FImage = nullptr;
     HGDIOBJ FOldBitmap = nullptr;
-    uint32_t* FBits = nullptr;
-    int FWidth = 0;
-    int FHeight = 0;
     TCanvas FCanvas;
 };
