@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 #include "TestWindows.h"
 #include "myctrls.h"
+#include <climits>
 #include <cstdio>
 
 namespace {
@@ -203,6 +204,35 @@ TEST_F(WindowList, ClassIconComesFirstAndThePictureTakesTheIconsSize) {
     }
 }
 
+// Lines with one icon show one bitmap in the submenu; a picture changed or outlived by another keeps what the
+// other shows.
+TEST_F(WindowList, PicturesOfOneIconShareABitmapThatNoneChangesForTheOthers) {
+    TUniqueIcon icon = MakeTestIcon(32, RGB(200, 0, 0));
+    const std::wstring iconClass = RegisterTestClass(icon.get());
+    TTestWindow first(iconClass, L"同一图标 first"), second(iconClass, L"同一图标 second");
+    Refresh();
+    const std::vector<int> a = LinesOf(first.Handle()), b = LinesOf(second.Handle());
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(Item(a[0])->Bitmap().Handle(), Item(b[0])->Bitmap().Handle());
+
+    auto source = std::make_unique<TBitmap>();
+    source->SetSize(4, 4);
+    RECT corner{2, 0, 4, 2};
+    source->Canvas().BrushColor = RGB(200, 0, 0);
+    source->Canvas().FillRect(corner);
+    source->Dormant();
+    const std::vector<uint32_t> drawn = PicturePixels(*source);
+    TBitmap changed, kept;
+    changed.Assign(source.get());
+    kept.Assign(source.get());
+    changed.MakeBottomLeftTransparent();
+    EXPECT_EQ(PicturePixels(*source), drawn);
+    EXPECT_EQ(PicturePixels(changed)[0], 0u);
+    source.reset();
+    EXPECT_EQ(PicturePixels(kept), drawn);
+}
+
 // The button, the tray menu's refresh and the list menu's refresh all run the one refresh.
 TEST_F(WindowList, EveryRefreshCommandRebuildsTheListAndTheSubmenu) {
     const std::pair<std::wstring, std::function<void()>> commands[] = {
@@ -232,9 +262,15 @@ TEST_F(WindowList, OwnMainWindowIsListedOnlyWhenVisibleAtTheRefresh) {
 TEST_F(WindowList, WindowsThatDoNotAnswerCostTheRefreshAtMostItsBound) {
     TUniqueIcon icon = MakeTestIcon(32, RGB(0, 0, 200));
     TTestWindow answering(FPlainClass, L"应答窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, icon.get());
+    // Costs are measured against the quickest of three refreshes without such windows, so that one slow
+    // refresh can neither hide a cost nor make one up.
+    long long quickest = LLONG_MAX;
     auto start = TClock::now();
-    Refresh();
-    const long long baseline = MillisecondsSince(start);
+    for (int i = 0; i < 3; ++i) {
+        start = TClock::now();
+        Refresh();
+        quickest = std::min(quickest, MillisecondsSince(start));
+    }
 
     {
         // Alone, a window that does not answer costs its own allowance and gives no icon.
@@ -249,13 +285,6 @@ TEST_F(WindowList, WindowsThatDoNotAnswerCostTheRefreshAtMostItsBound) {
     {
         // In a refresh, too, one such window costs only its own allowance, not what the refresh may spend on
         // all of them: well under 200 ms, where the refresh's 250 ms would be the fault.
-        // Against the quickest refresh without it, so that a slow first refresh cannot hide the cost.
-        long long quickest = baseline;
-        for (int i = 0; i < 2; ++i) {
-            start = TClock::now();
-            Refresh();
-            quickest = std::min(quickest, MillisecondsSince(start));
-        }
         TThreadWindow stalled(L"无响应 in a refresh", icon.get(), true);
         start = TClock::now();
         Refresh();
@@ -272,7 +301,7 @@ TEST_F(WindowList, WindowsThatDoNotAnswerCostTheRefreshAtMostItsBound) {
         stalled.push_back(std::make_unique<TThreadWindow>(L"无响应 " + std::to_wstring(i), icon.get(), true));
     start = TClock::now();
     Refresh();
-    const long long added = MillisecondsSince(start) - baseline;
+    const long long added = MillisecondsSince(start) - quickest;
     EXPECT_GE(added, IconWaitPerRefreshMs - 10);
     EXPECT_LT(added, IconWaitPerRefreshMs + 100);
     for (const auto& w : stalled) {
