@@ -117,10 +117,8 @@ void TAppForm::RaiseLinesAboutToBePainted() {
     ::GetClientRect(lbxProces->Handle(), &client);
     int height = lbxProces->ItemHeight();
     const int count = lbxProces->Count();
-    for (int i = 0, top = 0; i < count && top < client.bottom; ++i, top += height) {
-        auto* entry = CheckedCast<TListBoxItem>(lbxProces->Object(i));
-        height = RaisedItemHeight(height, IconFromHandle(entry ? entry->IconHandle() : nullptr)->Height());
-    }
+    for (int i = 0, top = 0; i < count && top < client.bottom; ++i, top += height)
+        height = RaisedItemHeight(height, LineIcon(i)->Height());
     lbxProces->SetItemHeight(height);
 }
 
@@ -207,18 +205,20 @@ std::unique_ptr<TIcon> IconFromHandle(HICON Handle) {
     return std::make_unique<TIcon>(Handle);
 }
 
-void TAppForm::lbxProcesDrawItem(TWinControl*, int Index, RECT Rect, TOwnerDrawState) {
+std::unique_ptr<TIcon> TAppForm::LineIcon(int Index) const {
     auto* entry = CheckedCast<TListBoxItem>(lbxProces->Object(Index));
+    return IconFromHandle(entry ? entry->IconHandle() : nullptr);
+}
+
+void TAppForm::lbxProcesDrawItem(TWinControl*, int Index, RECT Rect, TOwnerDrawState) {
+    std::unique_ptr<TIcon> icon = LineIcon(Index);
     TCanvas& canvas = lbxProces->Canvas();
     canvas.FillRect(Rect);
     const int textLeft = IconCellRight(Rect.top, Rect.bottom);
-    {
-        std::unique_ptr<TIcon> icon = IconFromHandle(entry ? entry->IconHandle() : nullptr);
-        // Raising the height lays every line out again and repaints the list; what is drawn below is then
-        // painted over at the new height.
-        lbxProces->SetItemHeight(RaisedItemHeight(lbxProces->ItemHeight(), icon->Height()));
-        icon->Draw(canvas.Handle(), Rect.left, Rect.top);
-    }
+    // Raising the height lays every line out again and repaints the list; what is drawn below is then painted
+    // over at the new height.
+    lbxProces->SetItemHeight(RaisedItemHeight(lbxProces->ItemHeight(), icon->Height()));
+    icon->Draw(canvas.Handle(), Rect.left, Rect.top);
     const String text = lbxProces->Text(Index);
     canvas.TextOut(textLeft, CenteredTextTop(Rect.top, Rect.bottom, canvas.TextHeight(text)), text);
 }
