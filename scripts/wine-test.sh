@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The developer's quick loop: builds the Windows tests and runs one of them under Wine in a private virtual
+# display, with a GoogleTest filter.
+#   scripts/wine-test.sh [app_tests|process_tests] [gtest filter]   (BUILD=<dir> picks the build tree)
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export BUILD=${BUILD:-$ROOT/build}
+# shellcheck source=wine-env.sh
+source "$ROOT/scripts/wine-env.sh"
+tests=${1:-app_tests}
+filter=${2:-*}
+win_build "$tests" >/dev/null
+wine_prefix_init
+trap wine_stop EXIT
+xvfb_start
+wineserver -p
+wine "$BUILD/win/tests/win/$tests.exe" --gtest_brief=1 "--gtest_filter=$filter" </dev/null | tr -d '\r'
