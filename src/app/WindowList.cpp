@@ -115,11 +115,9 @@ void TAppForm::RaiseLinesAboutToBePainted() {
         return;
     RECT client{};
     ::GetClientRect(lbxProces->Handle(), &client);
-    int height = lbxProces->ItemHeight();
-    const int count = lbxProces->Count();
-    for (int i = 0, top = 0; i < count && top < client.bottom; ++i, top += height)
-        height = RaisedItemHeight(height, LineIcon(i)->Height());
-    lbxProces->SetItemHeight(height);
+    lbxProces->SetItemHeight(
+        RaisedHeightOfLinesInSight(lbxProces->ItemHeight(), int(client.bottom), lbxProces->Count(),
+                                   [this](int Index) { return LineIcon(Index)->Height(); }));
 }
 
 void TAppForm::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {

@@ -113,6 +113,54 @@ TEST_F(ListDrawing, OnlyLinesInSightRaiseTheHeight) {
     EXPECT_TRUE(PumpUntil([] { return AllLinesAre(48); }));
 }
 
+// The height a refresh raises the lines to before the paint is the height painting alone reaches, whatever
+// the lines' height before and wherever the tall icons lie about the bottom edge. Lines of mixed icon
+// heights, painted without a refresh, against the rule.
+TEST_F(ListDrawing, HeightRaisedBeforeThePaintIsTheHeightPaintingReaches) {
+    AppForm->OnShow = nullptr;
+    ShowMainForm();
+    RECT client{};
+    ::GetClientRect(List().Handle(), &client);
+    // The list's 256 design pixels show six lines of 48 pixels and eight of 32, not more.
+    ASSERT_GT(client.bottom, 240);
+    ASSERT_LE(client.bottom, 256);
+    const struct {
+        int Start; // the lines' height before the paint
+        std::vector<int> Icons;
+    } cases[] = {
+        {48, {32, 32, 32, 48, 48, 48, 64}},
+        {13, {32, 32, 32, 48, 48, 48, 64}},
+        {32, {48, 48, 48, 48, 48, 48, 64}},
+        {32, {16, 32, 16, 32, 16, 32, 16, 32, 48}},
+        {13, {64, 16, 16, 16, 48}},
+        {32, {32, 32, 32, 48, 48, 48, 64}},
+        {48, {48, 48, 48, 48, 48, 16, 64}},
+        {32, {32, 32, 32, 32, 32, 32, 32, 48}},
+        {32, {32, 32, 32, 32, 32, 32, 32, 32, 48}},
+        {13, {13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 32}},
+    };
+    std::vector<TUniqueIcon> icons;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Start);
+        SCOPED_TRACE(::testing::PrintToString(c.Icons));
+        List().Clear();
+        List().SetItemHeight(c.Start);
+        icons.clear();
+        for (int height : c.Icons) {
+            icons.push_back(MakeTestIcon(height, RGB(0, 0, 200)));
+            auto entry = std::make_unique<TListBoxItem>();
+            entry->SetIconHandle(icons.back().get());
+            List().AddObject(L"高度 " + std::to_wstring(height), std::move(entry));
+        }
+        ::RedrawWindow(List().Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        PumpMessages(50);
+        const int painted = List().ItemHeight();
+        const int raised = RaisedHeightOfLinesInSight(c.Start, int(client.bottom), int(c.Icons.size()),
+                                                      [&](int Index) { return c.Icons[size_t(Index)]; });
+        EXPECT_EQ(raised, painted);
+    }
+}
+
 TEST_F(ListDrawing, IconSitsAtTheTopLeftAndTheTextIsCentredBesideTheLine) {
     TUniqueIcon icon16 = MakeTestIcon(16, RGB(0, 0, 200)), icon32 = MakeTestIcon(32, RGB(200, 0, 0));
     TTestWindow small(RegisterTestClass(icon16.get()), L"十六像素 sixteen");

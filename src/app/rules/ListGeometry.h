@@ -19,3 +19,14 @@ constexpr int CenteredTextTop(int Top, int Bottom, int TextHeight) {
 constexpr int RaisedItemHeight(int ItemHeight, int IconHeight) {
     return IconHeight > ItemHeight ? IconHeight : ItemHeight;
 }
+
+// The height the lines in sight raise the list's lines to, as painting does. The paint draws the lines from
+// the top while the client area lasts, and a line that raises the height lays every line out again, so each
+// later line starts below the ones before it at the height they have been raised to.
+template <class TIconHeightAt>
+constexpr int RaisedHeightOfLinesInSight(int ItemHeight, int ClientHeight, int Count,
+                                         TIconHeightAt IconHeightAt) {
+    for (int i = 0, top = 0; i < Count && top < ClientHeight; ++i, top += ItemHeight)
+        ItemHeight = RaisedItemHeight(ItemHeight, IconHeightAt(i));
+    return ItemHeight;
+}
