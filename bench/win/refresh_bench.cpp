@@ -96,7 +96,7 @@ BOOL CALLBACK FloorProc(HWND Window, LPARAM Context) {
 
 double TimeRefresh() {
     auto start = TClock::now();
-    AppForm->btnRefreshClick(nullptr);
+    AppForm->RefreshWindows();
     return MillisecondsSince(start);
 }
 
@@ -131,7 +131,7 @@ double TimeRefreshAndPaint(bool Fresh) {
         list.SetItemHeight(AppForm->Scale(13));
     }
     auto start = TClock::now();
-    AppForm->btnRefreshClick(nullptr);
+    AppForm->RefreshWindows();
     ::RedrawWindow(list.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     Pump();
     return MillisecondsSince(start);
@@ -213,7 +213,7 @@ void Soak(int Windows, int Refreshes) {
     TDesktop desktop(Windows);
     // Painted after each refresh, so the drawing's temporary icons are soaked as well.
     auto cycle = [] {
-        AppForm->btnRefreshClick(nullptr);
+        AppForm->RefreshWindows();
         ::RedrawWindow(AppForm->lbxProces->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         Pump();
     };

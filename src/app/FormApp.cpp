@@ -141,9 +141,7 @@ void TAppForm::FormCreate(TObject*) {
 }
 
 void TAppForm::FormShow(TObject*) {
-    FShowing = true;
-    TScopeExit shown([this] { FShowing = false; });
-    btnRefresh->Click();
+    RefreshWindows(TRefreshFor::Showing);
 }
 
 void TAppForm::FormClose(TObject*, TCloseAction&) {

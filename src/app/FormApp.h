@@ -56,6 +56,11 @@ class TAppForm : public TForm {
     void trayIconDblClick(TObject* Sender);
     void WMHotKey(TMessage& Message);
 
+    // Refreshes the list and the tray submenu, or, while that cannot run, once it can. A refresh for the
+    // form's showing never lists the form itself, even when it runs after the form has appeared.
+    enum class TRefreshFor { Request, Showing };
+    void RefreshWindows(TRefreshFor Reason = TRefreshFor::Request);
+
     // Flips the window's pin state and returns the state the registry now records. A toggle of a window whose
     // toggle is still waiting on it changes nothing.
     bool ToggleTopmost(TWindowHandle Window);
@@ -73,8 +78,8 @@ class TAppForm : public TForm {
   private:
     void LoadLayout();
     void BindEvents();
-    void RefreshWindowList();
-    void RaiseLinesAboutToBePainted();
+    void RefreshWindowList(TRefreshFor Reason);
+    void RaiseLinesAboutToBePainted(TRefreshFor Reason);
     void RunPendingRefresh();
     void PostPendingRefresh();
     void AddWindow(HWND Window, const wchar_t* Title, HICON Icon);
@@ -89,8 +94,8 @@ class TAppForm : public TForm {
     // The refresh that runs, if one does.
     std::unique_ptr<TRefreshState> FRefresh;
     bool FRefreshPending = false;
-    // The form is being shown: its list is painted next, though not yet visible.
-    bool FShowing = false;
+    // A refresh asked for by a showing waits among the pending ones: the one that runs keeps its promise.
+    bool FPendingForShowing = false;
     // Windows whose toggle is waiting on the window manager.
     std::vector<TWindowHandle> FToggling;
 };

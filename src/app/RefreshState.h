@@ -47,6 +47,8 @@ class TPictureMemo {
 struct TRefreshState {
     // Visible top-level windows without an owner, in the order the enumeration delivered them.
     std::vector<HWND> Windows;
+    // A window the refresh leaves out, visible or not.
+    HWND Skipped = nullptr;
     TIconWaitBudget IconWait{IconWaitPerRefreshMs};
     TPictureMemo Pictures;
     // An exception must not unwind through EnumWindows: the callback parks it here and stops the enumeration.

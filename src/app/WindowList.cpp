@@ -45,7 +45,12 @@ void TPictureMemo::Remember(const TEntry& Entry) {
 }
 
 void TAppForm::btnRefreshClick(TObject*) {
+    RefreshWindows();
+}
+
+void TAppForm::RefreshWindows(TRefreshFor Reason) {
     FRefreshPending = true;
+    FPendingForShowing = FPendingForShowing || Reason == TRefreshFor::Showing;
     RunPendingRefresh();
 }
 
@@ -56,7 +61,7 @@ void TAppForm::RunPendingRefresh() {
     if (!FRefreshPending || FRefresh || pmeuTray->Tracking() || pmeuItems->Tracking())
         return;
     FRefreshPending = false;
-    RefreshWindowList();
+    RefreshWindowList(std::exchange(FPendingForShowing, false) ? TRefreshFor::Showing : TRefreshFor::Request);
 }
 
 void TAppForm::PostPendingRefresh() {
@@ -64,8 +69,12 @@ void TAppForm::PostPendingRefresh() {
         ::PostMessageW(Handle(), CM_PENDINGREFRESH, 0, 0);
 }
 
-void TAppForm::RefreshWindowList() {
+void TAppForm::RefreshWindowList(TRefreshFor Reason) {
     FRefresh = std::make_unique<TRefreshState>();
+    // A refresh for the showing runs before the form appears, so it would not list the form anyway; one
+    // deferred from a showing runs after, and keeps the same promise.
+    if (Reason == TRefreshFor::Showing)
+        FRefresh->Skipped = Handle();
     // A request that came during this refresh is posted, not run here: requests that keep coming during each
     // refresh still leave the queue its turn.
     TScopeExit done([this] {
@@ -100,17 +109,17 @@ void TAppForm::RefreshWindowList() {
         const HICON icon = GetWindowIcon(window, &FRefresh->IconWait);
         AddWindow(window, title, icon);
     }
-    RaiseLinesAboutToBePainted();
+    RaiseLinesAboutToBePainted(Reason);
 }
 
-void TAppForm::RaiseLinesAboutToBePainted() {
+void TAppForm::RaiseLinesAboutToBePainted(TRefreshFor Reason) {
     // A list in sight, or in a form being shown, is painted right after a refresh, and the lines it paints
     // raise the line height. Raised from inside the paint, the height lays every line out again and the list
     // is painted twice, the scroll bar included (which alone costs milliseconds under Wine); raised here,
     // inside the refresh's update, it costs neither. So the lines the coming paint will draw, from the top
     // (the refresh emptied the list), raise it now as their painting would; the drawing still raises it for
     // any line it meets later.
-    const bool painted = ::IsWindowVisible(lbxProces->Handle()) || FShowing;
+    const bool painted = ::IsWindowVisible(lbxProces->Handle()) || Reason == TRefreshFor::Showing;
     if (!painted || ::IsIconic(Handle()))
         return;
     RECT client{};
@@ -156,7 +165,7 @@ TMenuItem* TAppForm::DrawnBefore(const TPictureMemo::TEntry* Entry) const {
 
 bool TAppForm::CollectWindow(HWND Window) noexcept {
     // Only a refresh enumerates; a call outside one has nothing to fill.
-    if (!FRefresh)
+    if (!FRefresh || Window == FRefresh->Skipped)
         return true;
     try {
         FRefresh->Windows.push_back(Window);
@@ -194,8 +203,10 @@ HICON GetWindowIcon(HWND Window, TIconWaitBudget* Budget) {
     // two programs asking each other cannot deadlock): the caller holds nothing across it.
     LRESULT answered =
         ::SendMessageTimeoutW(Window, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG, timeout, &icon);
+    // Handlers of ours that ran during the wait (a menu held open, the help box) took time that is not this
+    // window's: it is charged no more than it was allowed.
     if (Budget)
-        Budget->Spend(NowMicroseconds() - start);
+        Budget->Spend(std::min<int64_t>(NowMicroseconds() - start, int64_t(timeout) * 1000));
     return answered ? reinterpret_cast<HICON>(icon) : nullptr;
 }
 

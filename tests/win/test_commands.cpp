@@ -191,7 +191,7 @@ TEST_F(CommandsTest, PinStateAndButtonCaptionOutliveARefresh) {
     PressPinButton();
     ASSERT_EQ(AppForm->btnTopmost->Caption(), Unpin);
 
-    AppForm->btnRefresh->Click();
+    AppForm->RefreshWindows();
     EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
     ASSERT_GE(LineOf(a), 0);
     ASSERT_GE(LineOf(b), 0);

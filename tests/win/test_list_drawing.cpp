@@ -75,7 +75,7 @@ TEST_F(ListDrawing, LineHeightRisesToTheTallestIconPaintedAndNeverFalls) {
     ASSERT_TRUE(PumpUntil([] { return AllLinesAre(32); }));
 
     auto b = std::make_unique<TTestWindow>(RegisterTestClass(icon48.get()), L"四十八 48");
-    AppForm->btnRefreshClick(nullptr);
+    AppForm->RefreshWindows();
     ASSERT_TRUE(PumpUntil([] { return AllLinesAre(48); }));
     ASSERT_GE(LineOf(b->Handle()), 0);
     RECT r = LineRect(LineOf(a.Handle()));
@@ -84,7 +84,7 @@ TEST_F(ListDrawing, LineHeightRisesToTheTallestIconPaintedAndNeverFalls) {
     // Without the tall icon, with a shorter one and new lines, the height stays where it is.
     b.reset();
     TTestWindow c(RegisterTestClass(icon16.get()), L"十六 16"), d(FPlainClass, L"新窗口 new");
-    AppForm->btnRefreshClick(nullptr);
+    AppForm->RefreshWindows();
     PumpMessages(100);
     EXPECT_TRUE(AllLinesAre(48));
 }
@@ -97,13 +97,13 @@ TEST_F(ListDrawing, OnlyLinesInSightRaiseTheHeight) {
     std::vector<std::unique_ptr<TTestWindow>> above; // newer windows list first
     for (int i = 0; i < 20; ++i)
         above.push_back(std::make_unique<TTestWindow>(FPlainClass, L"上面 " + std::to_wstring(i)));
-    AppForm->btnRefreshClick(nullptr);
+    AppForm->RefreshWindows();
     PumpMessages(50);
     EXPECT_EQ(List().ItemHeight(), 13) << "hidden list";
 
     ShowMainForm();
     ASSERT_TRUE(PumpUntil([] { return AllLinesAre(32); }));
-    AppForm->btnRefreshClick(nullptr); // a refresh of the list in sight
+    AppForm->RefreshWindows(); // a refresh of the list in sight
     PumpMessages(100);
     const int line = LineOf(tall.Handle());
     ASSERT_GE(line, 20);

@@ -2,6 +2,7 @@
 // refresh, a toggle or a menu, foreign data in the list's lines, and errors that come while the error box is
 // open. The hostile windows live on threads of this process, where Wine delivers every message for real.
 #include "AppFixture.h"
+#include "HelpText.h"
 #include "TestWindows.h"
 #include "TrayTestSupport.h"
 #include "myctrls.h"
@@ -98,7 +99,8 @@ class Reentrancy : public AppFixture {
     }
     // What must hold after every scenario: the program handles what is posted to it within 500 ms, and once
     // it has, the list holds the desktop's windows once each, in enumeration order, and the submenu the same
-    // entries in the same order, each with a picture of its own.
+    // entries in the same order, each with a picture of its own. The program's own window is left out:
+    // whether it is listed depends on what asked for the last refresh.
     static void ExpectSettled() {
         ASSERT_TRUE(HandlesPostedMarkerWithin(500)) << "the program answers";
         std::vector<TWindowHandle> lines, items;
@@ -115,6 +117,8 @@ class Reentrancy : public AppFixture {
         EXPECT_EQ(items, lines);
         // In any order: a pin since the refresh moves windows in the z-order.
         std::vector<TWindowHandle> desktop = DesktopWindows();
+        for (auto* windows : {&lines, &desktop})
+            std::erase(*windows, HandleFromWnd(AppForm->Handle()));
         std::sort(lines.begin(), lines.end());
         std::sort(desktop.begin(), desktop.end());
         EXPECT_EQ(lines, desktop);
@@ -194,6 +198,47 @@ TEST_F(Reentrancy, ToggleDuringAToggleLeavesRegistryAndBandAgreeing) {
     EXPECT_FALSE(Pinned(target));
     EXPECT_FALSE(Pinned(before.Handle()));
     EXPECT_TRUE(Pinned(after.Handle()));
+    ExpectSettled();
+}
+
+// A showing during a refresh's wait defers the showing's refresh until the running one is over; run then,
+// with the form on screen, it still leaves the form out, as a refresh for a showing always does.
+TEST_F(Reentrancy, RefreshDeferredFromAShowingNeverListsTheProgramItself) {
+    THostileWindow hostile(L"Reentrant shower");
+    ::SetWindowPos(hostile.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    const HWND form = AppForm->Handle();
+    AppForm->Hide();
+    hostile.Arm([form] { ::ShowWindow(form, SW_SHOW); }, nullptr);
+    AppForm->RefreshWindows();
+    ASSERT_TRUE(HandlesPostedMarkerWithin(500));
+    ASSERT_TRUE(AppForm->Visible());
+    EXPECT_EQ(LineOf(form), -1);
+    EXPECT_NE(LineOf(hostile.Handle()), -1);
+    ExpectSettled();
+}
+
+// Handlers of ours that run inside a window's icon wait (here the help box, open for 400 ms) spend time that
+// is not that window's: the refresh is charged its allowance only, and the windows after it still give their
+// icons.
+TEST_F(Reentrancy, HandlersRunDuringAnIconWaitDoNotSpendTheRefreshsAllowance) {
+    TUniqueIcon icon = MakeTestIcon(32, RGB(0, 120, 0));
+    TThreadWindow first(L"Reentrant icon first", icon.get(), false);
+    TThreadWindow second(L"Reentrant icon second", icon.get(), false);
+    THostileWindow hostile(L"Reentrant helper");
+    // Enumerated first: its wait comes before the others are asked.
+    ::SetWindowPos(hostile.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    const HWND help = AppForm->btnHelp->Handle();
+    hostile.Arm([help] { ::SendMessageW(help, BM_CLICK, 0, 0); }, nullptr);
+    {
+        TBoxWatcher boxes(HelpTitle, 400);
+        AppForm->RefreshWindows();
+        ASSERT_TRUE(PumpUntil([&] { return boxes.Boxes().size() == 1u; }));
+    }
+    for (HWND wnd : {first.Handle(), second.Handle()}) {
+        const int line = LineOf(wnd);
+        ASSERT_NE(line, -1);
+        EXPECT_EQ(CheckedCast<TListBoxItem>(List().Object(line))->IconHandle(), icon.get()) << line;
+    }
     ExpectSettled();
 }
 

@@ -154,7 +154,7 @@ TEST_F(Tray, DoubleClickOfAnyButtonReopensTheWindowRefreshedAndInFront) {
 TEST_F(Tray, SubmenuEntryTogglesItsWindowAndAStaleEntryIsHarmless) {
     auto target = std::make_unique<TThreadWindow>(L"Tray pin target", nullptr, false);
     const HWND targetHandle = target->Handle();
-    AppForm->btnRefresh->Click();
+    AppForm->RefreshWindows();
     int index = -1;
     for (int i = 0; i < AppForm->miWinProcs->Count(); ++i)
         if (AppForm->miWinProcs->Items(i)->Tag == intptr_t(HandleFromWnd(targetHandle)))

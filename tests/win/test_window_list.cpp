@@ -39,7 +39,7 @@ uint32_t Opaque(COLORREF Colour) {
 
 class WindowList : public AppFixture {
   protected:
-    static void Refresh() { AppForm->btnRefreshClick(nullptr); }
+    static void Refresh() { AppForm->RefreshWindows(); }
     static TListBox& List() { return *AppForm->lbxProces; }
     static TListBoxItem* Entry(int Line) { return CheckedCast<TListBoxItem>(List().Object(Line)); }
     static TMenuItem* Item(int Index) { return AppForm->miWinProcs->Items(Index); }
@@ -254,7 +254,7 @@ TEST_F(WindowList, OwnMainWindowIsListedOnlyWhenVisibleAtTheRefresh) {
     ShowMainForm();
     ASSERT_TRUE(AppForm->Visible());
     EXPECT_TRUE(LinesOf(AppForm->Handle()).empty());
-    AppForm->btnRefresh->Click();
+    AppForm->RefreshWindows();
     ASSERT_EQ(LinesOf(AppForm->Handle()).size(), 1u);
     EXPECT_EQ(List().Text(LinesOf(AppForm->Handle())[0]), AppForm->Caption());
 }
