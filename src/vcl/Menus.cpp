@@ -90,7 +90,21 @@ TMenuItem* TPopupMenu::FindCommand(const TMenuItem& Parent, UINT Command) {
     return nullptr;
 }
 
+namespace {
+// True while a menu of this thread is on screen, whoever opened it.
+bool ThreadInMenuLoop() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return ::GetGUIThreadInfo(::GetCurrentThreadId(), &info) &&
+           (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) != 0;
+}
+} // namespace
+
 void TPopupMenu::Popup(int X, int Y, HWND Owner, const std::function<void()>& Closed) {
+    // One menu at a time. A popup asked for by a handler that an open menu's loop runs would renumber the
+    // items on screen and end their tracking early, and the system would not show it anyway.
+    if (FTracking || ThreadInMenuLoop())
+        return;
     if (OnPopup)
         OnPopup(this);
     // The owner hears that the menu has closed also when the chosen item's click fails.

@@ -118,6 +118,14 @@ class TMenuDriver {
             // Opening a submenu takes a pass of the menu loop; later keys belong to it.
             ::Sleep(60);
         }
+        // A menu still open after its keys (one that a fault opened over it, say) would hold the test thread
+        // for good: it is cancelled, so that the test fails instead of hanging.
+        for (int i = 0; i < 100 && !(menus = OpenMenuWindows()).empty(); ++i) {
+            if (i >= 40)
+                for (HWND open : menus)
+                    ::PostMessageW(open, WM_KEYDOWN, VK_ESCAPE, 1);
+            ::Sleep(50);
+        }
     }
 
     std::vector<TKey> FKeys;

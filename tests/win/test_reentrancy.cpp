@@ -291,6 +291,53 @@ TEST_F(Reentrancy, RefreshDuringTheTrayMenuWaitsForItToClose) {
     }
 }
 
+// A popup asked for while the tray menu is open does nothing: the menu on screen keeps its items and their
+// numbers, and the entry chosen in it toggles its window.
+TEST_F(Reentrancy, APopupAskedForWhileAMenuIsOpenDoesNothing) {
+    TTestWindow target(FPlainClass, L"Reentrant popup target");
+    const HWND tray = AppForm->trayIcon->Handle(), list = List().Handle(), form = AppForm->Handle();
+    const struct {
+        const char* Name;
+        std::function<void()> Request; // sent from another thread while the menu shows
+    } cases[] = {
+        {"tray right click",
+         [tray] {
+             DWORD_PTR ignored;
+             ::SendMessageTimeoutW(tray, TTrayIcon::CallbackMessage, TTrayIcon::IconId, WM_RBUTTONUP,
+                                   SMTO_NORMAL, 1000, &ignored);
+         }},
+        {"list menu",
+         [form, list] {
+             DWORD_PTR ignored;
+             ::SendMessageTimeoutW(form, WM_CONTEXTMENU, WPARAM(list), LPARAM(-1), SMTO_NORMAL, 1000,
+                                   &ignored);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        AppForm->RefreshWindows();
+        ::SendMessageW(list, LB_SETCURSEL, 0, 0);
+        int index = -1;
+        for (int i = 0; i < AppForm->miWinProcs->Count(); ++i)
+            if (TWindowHandle(AppForm->miWinProcs->Items(i)->Tag) == HandleFromWnd(target.Handle()))
+                index = i;
+        ASSERT_GE(index, 0);
+        std::vector<TMenuDriver::TKey> keys = {{WM_CHAR, L'w'}};
+        keys.insert(keys.end(), size_t(index), {WM_KEYDOWN, VK_DOWN});
+        keys.push_back({WM_KEYDOWN, VK_RETURN});
+        {
+            TMenuDriver driver(keys, c.Request);
+            ::SendMessageW(tray, TTrayIcon::CallbackMessage, TTrayIcon::IconId, WM_RBUTTONUP);
+            ASSERT_TRUE(driver.Seen().Opened);
+        }
+        ExpectSettled();
+        EXPECT_TRUE(Pinned(target.Handle()));
+        ExpectAgree(target.Handle(), "target");
+        EXPECT_FALSE(AppForm->pmeuTray->Tracking() || AppForm->pmeuItems->Tracking());
+        AppForm->ToggleTopmost(HandleFromWnd(target.Handle()));
+    }
+}
+
 // The list's menu open on a window that asks for a refresh when its icon is asked for and presses the pin
 // button when it is moved between bands; a refresh requested while the menu shows, then the menu's pin
 // command chosen. The refresh waits for the menu, the pin for the window is not run twice, and the list is
