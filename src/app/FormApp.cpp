@@ -82,7 +82,12 @@ TAppForm::TAppForm(TComponent* AOwner) : TForm(AOwner) {
     BindEvents();
 }
 
-TAppForm::~TAppForm() = default;
+TAppForm::~TAppForm() {
+    // The tray icon goes first, while the form is whole: its removal waits on the shell, and whatever other
+    // threads send meanwhile still finds every handler's state.
+    delete trayIcon;
+    trayIcon = nullptr;
+}
 
 void TAppForm::LoadLayout() {
     Name = L"AppForm";

@@ -3,7 +3,8 @@
 #include "HelpText.h"
 
 void TAppForm::FormResize(TObject*) {
-    if (WindowState() != wsMinimized)
+    // Without its tray icon (the form is being destroyed) the window has nowhere to go.
+    if (WindowState() != wsMinimized || !trayIcon)
         return;
     // The main window carries the taskbar button, so hiding it leaves the tray icon as the program's only
     // presence.

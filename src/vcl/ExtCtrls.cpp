@@ -27,6 +27,10 @@ HWND TTrayIcon::Handle() {
 }
 
 TTrayIcon::~TTrayIcon() {
+    // The removal below waits on the shell, and the icon's notifications are sent messages, which run in any
+    // wait: from here on they reach neither the menu nor the owner's handlers, which may be going too.
+    PopupMenu = nullptr;
+    OnDblClick = nullptr;
     // Without the delete the shell keeps a dead icon until the pointer passes over it.
     if (FVisible && FHandle)
         DeleteIcon();

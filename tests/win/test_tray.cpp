@@ -1,6 +1,7 @@
 // Life in the notification area: the main window and the tray icon take turns, the tray menu reaches the pin
 // toggle, the about box and exit, and the icon survives a restart of the shell.
 #include "AppFixture.h"
+#include "FunctionPatch.h"
 #include "TestWindows.h"
 #include "TrayTestSupport.h"
 
@@ -253,4 +254,72 @@ TEST_F(Tray, ReopeningAfterTheShellLostTheIconShowsTheWindowAndReportsTheFailure
     AppForm->trayIcon->SetVisible(false);
     PumpMessages(200);
     EXPECT_EQ(errors.Boxes().size(), 1u);
+}
+
+// The program ends while another thread sends the tray icon's mouse notifications as fast as they are taken.
+// The icon's removal waits on the shell, and a sent notification runs in any wait: none may reach a handler
+// of the form, which is going away, nor open a menu.
+TEST_F(Tray, TrayNotificationsDuringTheEndReachNoHandler) {
+    Minimise();
+    ASSERT_TRUE(InTray());
+    const HWND tray = AppForm->trayIcon->Handle();
+    std::atomic<bool> ending{false}, stop{false};
+    std::atomic<int> late{0}, sent{0};
+    auto count = [&](TObject*) {
+        if (ending)
+            ++late;
+    };
+    AppForm->trayIcon->OnDblClick = count;
+    AppForm->pmeuTray->OnPopup = count;
+    std::thread sender([&] {
+        for (UINT i = 0; !stop && ::IsWindow(tray); ++i) {
+            DWORD_PTR ignored;
+            if (::SendMessageTimeoutW(tray, TrayCallback, TTrayIcon::IconId,
+                                      i % 2 ? WM_RBUTTONUP : WM_LBUTTONDBLCLK, SMTO_NORMAL, 100, &ignored) &&
+                ending)
+                ++sent;
+            // A menu opened all the same must not hold the end for good.
+            for (HWND open : OpenMenuWindows())
+                ::PostMessageW(open, WM_KEYDOWN, VK_ESCAPE, 1);
+        }
+    });
+    // The notifications sent so far were taken by a whole form.
+    PumpMessages(100);
+    ending = true;
+    AppForm->Close();
+    FApplication.reset();
+    AppForm = nullptr;
+    stop = true;
+    sender.join();
+    EXPECT_EQ(late, 0) << sent << " notifications were answered during the end";
+    EXPECT_FALSE(IconInTray(tray, TTrayIcon::IconId));
+}
+
+// The shell announces a restart with TaskbarCreated from a process that may run at a lower integrity level
+// than the program: the tray window lets that message through the filter as soon as it exists. Wine filters
+// nothing, so the request itself is watched: the function is patched for the test to record its calls.
+TEST_F(Tray, TheTrayWindowLetsTaskbarCreatedThroughTheMessageFilter) {
+    struct TCall {
+        HWND Wnd;
+        UINT Msg;
+        DWORD Action;
+    };
+    static std::vector<TCall> calls;
+    calls.clear();
+    using TFilter = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
+    TFilter recorder = [](HWND Wnd, UINT Msg, DWORD Action, void*) -> BOOL {
+        calls.push_back({Wnd, Msg, Action});
+        return TRUE;
+    };
+    TFunctionPatch patch(L"user32.dll", "ChangeWindowMessageFilterEx", reinterpret_cast<void*>(recorder));
+    ASSERT_TRUE(patch.Applied());
+    // The form of the fixture made its tray window already, if anything did; a new tray icon makes its own.
+    TTrayIcon icon(nullptr);
+    ASSERT_TRUE(calls.empty()) << "nothing is filtered before the window exists";
+    const HWND wnd = icon.Handle();
+    ASSERT_TRUE(wnd);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Wnd, wnd);
+    EXPECT_EQ(calls[0].Msg, ::RegisterWindowMessageW(L"TaskbarCreated"));
+    EXPECT_EQ(calls[0].Action, 1u) << "MSGFLT_ALLOW";
 }
