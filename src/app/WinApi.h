@@ -44,10 +44,6 @@ inline bool OtherThreadAnswers(HWND Wnd) {
     DWORD_PTR ignored = 0;
     return ::SendMessageTimeoutW(Wnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, AnswerWaitMs, &ignored) != 0;
 }
-// True when the window can be worked on directly: it belongs to this thread, or its thread answers in time.
-inline bool AnswersPromptly(HWND Wnd) {
-    return OnThisThread(Wnd) || OtherThreadAnswers(Wnd);
-}
 
 // Lets messages sent to this thread run, posted ones left for the message loop, until the window shows the
 // band or the deadline (GetTickCount64) passes. The band is read, not waited for, so each round sleeps a
@@ -90,18 +86,17 @@ inline bool SetTopmostBand(TWindowHandle Window, bool Topmost) {
 inline bool IsWindowAlive(TWindowHandle Window) {
     return ::IsWindow(WndFromHandle(Window)) != FALSE;
 }
-// Shown with the command, then raised to the top of its band. One probe decides both steps, so a busy window
-// costs one wait rather than two; BringWindowToTop is SetWindowPos(HWND_TOP) underneath, which such a window
-// gets queued.
+// Shown with the command, then raised to the top of its band. Another thread's window gets both requests
+// queued: one that answers a probe may still spend seconds over the move itself, or hang right after it.
 inline void ShowAndRaise(TWindowHandle Window, int Command) {
     HWND wnd = WndFromHandle(Window);
-    if (AnswersPromptly(wnd)) {
+    if (OnThisThread(wnd)) {
         ::ShowWindow(wnd, Command);
         ::BringWindowToTop(wnd);
-    } else {
-        ::ShowWindowAsync(wnd, Command);
-        ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
+        return;
     }
+    ::ShowWindowAsync(wnd, Command);
+    ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
 }
 inline void SetForeground(TWindowHandle Window) {
     ::SetForegroundWindow(WndFromHandle(Window));

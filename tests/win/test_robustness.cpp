@@ -279,6 +279,45 @@ TEST_F(Robustness, CommandsOnAHungWindowReturnAtOnceAndRegistryAndBandAgreeAfter
     ::CloseHandle(thread);
 }
 
+// A window that answers at once yet takes seconds over being moved (its thread sits in WM_WINDOWPOSCHANGING):
+// no command that moves it makes the main window wait for the move.
+TEST_F(Robustness, CommandsOnAWindowThatIsSlowToMoveReturnAtOnce) {
+    constexpr int MoveMs = 3000;
+    constexpr int BoundMs = 1000;
+    struct TSlowMover {
+        std::atomic<bool> Armed{false};
+        static LRESULT CALLBACK Proc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+            auto* self = reinterpret_cast<TSlowMover*>(::GetWindowLongPtrW(Wnd, GWLP_USERDATA));
+            if (self && Msg == WM_WINDOWPOSCHANGING && self->Armed.exchange(false))
+                ::Sleep(MoveMs);
+            return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
+        }
+    } mover;
+    ShowMainForm();
+    TWindowOnThread window(L"Robust slow mover", TSlowMover::Proc, &mover);
+    const HWND wnd = window.Handle();
+    for (const TCommand& command : Commands) {
+        const std::string name = command.Name;
+        if (name != "bring to front" && name != "pin button" && name != "tray entry")
+            continue;
+        SCOPED_TRACE(name);
+        ListOnly(wnd);
+        TrayEntry(wnd);
+        mover.Armed = true;
+        const auto start = TClock::now();
+        command.Run(wnd);
+        const long long spent = ElapsedMs(start);
+        EXPECT_LT(spent, BoundMs) << "the main window waited for the move";
+        // The request was queued, not dropped: the window moves once its thread is done.
+        EXPECT_TRUE(PumpUntil([&] { return !mover.Armed; }, 2 * MoveMs));
+        PumpMessages(MoveMs + 200);
+        if (name != "bring to front") {
+            EXPECT_EQ(Pinned(wnd), InBand(wnd));
+        }
+        AppForm->miWinProcs->Clear();
+    }
+}
+
 // A thousand refreshes and a thousand toggles leave the process no larger than a little noise, and every
 // list entry made is freed.
 TEST_F(Robustness, AThousandRefreshesAndTogglesKeepMemoryFlat) {
