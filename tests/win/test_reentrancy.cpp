@@ -242,6 +242,34 @@ TEST_F(Reentrancy, HandlersRunDuringAnIconWaitDoNotSpendTheRefreshsAllowance) {
     ExpectSettled();
 }
 
+// The selection moves to another line while a toggle waits on its window: the pin button's caption is then
+// that of the line selected, pinned or not, not that of the window toggled.
+TEST_F(Reentrancy, PinCaptionFollowsTheLineSelectedWhenTheToggleEnds) {
+    TTestWindow other(FPlainClass, L"Reentrant selected meanwhile");
+    THostileWindow hostile(L"Reentrant selection mover");
+    const HWND target = hostile.Handle();
+    for (const bool targetPinned : {false, true}) {
+        SCOPED_TRACE(targetPinned ? "unpin, the other line pinned" : "pin, the other line not pinned");
+        if (Pinned(target) != targetPinned)
+            AppForm->ToggleTopmost(HandleFromWnd(target));
+        if (Pinned(other.Handle()) != targetPinned)
+            AppForm->ToggleTopmost(HandleFromWnd(other.Handle()));
+        AppForm->RefreshWindows();
+        ::SendMessageW(List().Handle(), LB_SETCURSEL, WPARAM(LineOf(target)), 0);
+        const int otherLine = LineOf(other.Handle());
+        ASSERT_NE(otherLine, -1);
+        // Selected without a notice, as a keyboard search or a script might.
+        hostile.Arm(nullptr,
+                    [otherLine] { ::SendMessageW(List().Handle(), LB_SETCURSEL, WPARAM(otherLine), 0); });
+        Click(AppForm->btnTopmost);
+        ASSERT_TRUE(HandlesPostedMarkerWithin(500));
+        EXPECT_EQ(Pinned(target), !targetPinned);
+        ExpectAgree(target, "target");
+        EXPECT_EQ(List().ItemIndex(), otherLine);
+        EXPECT_EQ(AppForm->btnTopmost->Caption(), targetPinned ? L"还原(&T)" : L"置顶(&T)");
+    }
+}
+
 // The tray menu open, a refresh asked for inside its loop, then a submenu entry chosen: the refresh waits for
 // the menu to close, so the entry chosen is the one that was on screen, and it toggles its own window and no
 // other; afterwards the refresh has run once.

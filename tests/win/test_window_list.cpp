@@ -273,24 +273,25 @@ TEST_F(WindowList, WindowsThatDoNotAnswerCostTheRefreshAtMostItsBound) {
     }
 
     {
-        // Alone, a window that does not answer costs its own allowance and gives no icon.
+        // Alone, a window that does not answer costs its own allowance, 50 ms, and gives no icon.
         TThreadWindow stalled(L"无响应 single", icon.get(), true);
         start = TClock::now();
         EXPECT_EQ(GetWindowIcon(stalled.Handle()), nullptr);
         const long long single = MillisecondsSince(start);
-        EXPECT_GE(single, IconWaitPerWindowMs - 5);
-        EXPECT_LT(single, IconWaitPerWindowMs + 100);
+        EXPECT_GE(single, 45);
+        EXPECT_LT(single, 125);
     }
 
     {
         // In a refresh, too, one such window costs only its own allowance, not what the refresh may spend on
-        // all of them: well under 200 ms, where the refresh's 250 ms would be the fault.
+        // all of them: well under 150 ms, where a longer allowance or the refresh's 250 ms would be the
+        // fault.
         TThreadWindow stalled(L"无响应 in a refresh", icon.get(), true);
         start = TClock::now();
         Refresh();
         const long long added = MillisecondsSince(start) - quickest;
         std::printf("[ refresh  ] one window that does not answer: %lld ms\n", added);
-        EXPECT_LT(added, 200);
+        EXPECT_LT(added, 140);
         ASSERT_EQ(LinesOf(stalled.Handle()).size(), 1u);
         EXPECT_EQ(Entry(LinesOf(stalled.Handle())[0])->IconHandle(), nullptr);
     }
@@ -313,4 +314,51 @@ TEST_F(WindowList, WindowsThatDoNotAnswerCostTheRefreshAtMostItsBound) {
     ASSERT_EQ(LinesOf(answering.Handle()).size(), 1u);
     EXPECT_EQ(Entry(LinesOf(answering.Handle())[0])->IconHandle(), icon.get());
     ExpectItemsMatchLines();
+}
+
+// A long refresh that never waits (windows of this thread, slow to give their titles: nothing is asked of
+// another thread) still lets in what other threads send to the program: a message sent to the form from
+// another thread meanwhile is answered long before the refresh ends.
+TEST_F(WindowList, ALongRefreshAnswersMessagesSentMeanwhile) {
+    static std::atomic<bool> slow{false};
+    TUniqueIcon icon = MakeTestIcon(32, RGB(120, 0, 120));
+    const std::wstring cls = RegisterTestClass(icon.get(), [](HWND W, UINT M, WPARAM P, LPARAM L) {
+        if (M == WM_GETTEXT && slow)
+            ::Sleep(10);
+        return ::DefWindowProcW(W, M, P, L);
+    });
+    std::vector<std::unique_ptr<TTestWindow>> windows;
+    for (int i = 0; i < 100; ++i)
+        windows.push_back(
+            std::make_unique<TTestWindow>(cls, L"慢标题 " + std::to_wstring(i), WS_POPUP | WS_VISIBLE));
+    const HWND form = AppForm->Handle();
+    std::atomic<bool> stop{false}, done{false};
+    std::atomic<long long> worstUs{0};
+    std::thread sender([&] {
+        while (!stop) {
+            const auto sent = TClock::now();
+            DWORD_PTR ignored;
+            ::SendMessageTimeoutW(form, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+            const long long us =
+                std::chrono::duration_cast<std::chrono::microseconds>(TClock::now() - sent).count();
+            worstUs = std::max(worstUs.load(), us);
+            ::Sleep(2);
+        }
+        done = true;
+    });
+    PumpMessages(50);
+    worstUs = 0;
+    slow = true;
+    const auto start = TClock::now();
+    Refresh();
+    const long long refreshMs = MillisecondsSince(start);
+    slow = false;
+    stop = true;
+    PumpUntil([&] { return bool(done); });
+    sender.join();
+    std::printf("[ refresh  ] %d windows in %lld ms: a message sent meanwhile waited at most %lld ms\n",
+                List().Count(), refreshMs, worstUs.load() / 1000);
+    ASSERT_GE(List().Count(), 100);
+    ASSERT_GT(refreshMs, 500) << "too quick to tell";
+    EXPECT_LT(worstUs.load() / 1000, refreshMs / 3);
 }
