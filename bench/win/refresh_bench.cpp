@@ -188,6 +188,104 @@ void Responsiveness(int Windows, bool ClassIconsOnly, int Refreshes) {
                 times[0], worstUs / 1000.0);
 }
 
+// This benchmark started again with the arguments, its standard output read through a pipe.
+class TChild {
+  public:
+    explicit TChild(const std::wstring& Arguments) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE write = nullptr;
+        ::CreatePipe(&FRead, &write, &inherit, 0);
+        ::SetHandleInformation(FRead, HANDLE_FLAG_INHERIT, 0);
+        wchar_t self[MAX_PATH];
+        ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring commandLine = L"\"" + std::wstring(self) + L"\" " + Arguments;
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = write;
+        si.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+        if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                              &FInfo)) {
+            std::fprintf(stderr, "refresh_bench: cannot start a helper (error %lu)\n", ::GetLastError());
+            std::exit(EXIT_FAILURE);
+        }
+        ::CloseHandle(write);
+    }
+    ~TChild() {
+        ::TerminateProcess(FInfo.hProcess, 0);
+        ::WaitForSingleObject(FInfo.hProcess, 5000);
+        ::CloseHandle(FInfo.hProcess);
+        ::CloseHandle(FInfo.hThread);
+        ::CloseHandle(FRead);
+    }
+    // The next line the child writes, without its line end; empty once it has ended.
+    std::string ReadLine() {
+        std::string line;
+        char c;
+        DWORD read = 0;
+        while (::ReadFile(FRead, &c, 1, &read, nullptr) && read == 1 && c != '\n')
+            if (c != '\r')
+                line += c;
+        return line;
+    }
+    bool Running() const { return ::WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT; }
+
+  private:
+    HANDLE FRead = nullptr;
+    PROCESS_INFORMATION FInfo{};
+};
+
+// The third process: Count visible, titled windows, as other programs' windows are; says "ready" once they
+// are shown and keeps them until it is ended.
+int OwnWindows(int Count) {
+    const std::wstring cls = RegisterTestClass(nullptr);
+    std::vector<std::unique_ptr<TTestWindow>> windows;
+    for (int i = 0; i < Count; ++i)
+        windows.push_back(
+            std::make_unique<TTestWindow>(cls, L"别的程序 " + std::to_wstring(i), WS_POPUP | WS_VISIBLE));
+    std::printf("ready\n");
+    std::fflush(stdout);
+    MSG msg;
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0)
+        ::DispatchMessageW(&msg);
+    return EXIT_SUCCESS;
+}
+
+// The second process, a user's program asking the main window: sends it WM_NULL every few milliseconds for
+// the given time and prints the longest wait in microseconds.
+int Probe(HWND Form, int Milliseconds) {
+    long long worstUs = 0;
+    const auto end = TClock::now() + std::chrono::milliseconds(Milliseconds);
+    while (TClock::now() < end) {
+        const auto start = TClock::now();
+        DWORD_PTR ignored = 0;
+        ::SendMessageTimeoutW(Form, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+        worstUs = std::max<long long>(
+            worstUs, std::chrono::duration_cast<std::chrono::microseconds>(TClock::now() - start).count());
+        ::Sleep(5);
+    }
+    std::printf("%lld\n", worstUs);
+    return EXIT_SUCCESS;
+}
+
+// How long a message that another process sends to the program waits while refreshes of the windows of a
+// third process run, one after another, each with its paint.
+void ResponsivenessFromAnotherProcess(int Windows, int Milliseconds) {
+    TChild owner(L"--windows " + std::to_wstring(Windows));
+    if (owner.ReadLine() != "ready")
+        return;
+    TimeRefreshAndPaint(false);
+    TChild prober(L"--probe " + std::to_wstring(reinterpret_cast<uintptr_t>(AppForm->Handle())) + L" " +
+                  std::to_wstring(Milliseconds));
+    std::vector<double> times;
+    while (prober.Running())
+        times.push_back(TimeRefreshAndPaint(false));
+    const double worstMs = std::atof(prober.ReadLine().c_str()) / 1000;
+    std::printf("%5d windows of another process: %zu refreshes and paints of %8.2f ms; a message sent from a "
+                "third process waited at most %.1f ms\n",
+                Windows, times.size(), Median(times), worstMs);
+}
+
 void Stalled(int Windows, int StalledWindows, int Runs) {
     TDesktop desktop(Windows);
     TUniqueIcon icon = MakeTestIcon(32, RGB(0, 150, 0));
@@ -234,7 +332,12 @@ void Soak(int Windows, int Refreshes) {
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc > 2 && std::wstring(argv[1]) == L"--windows")
+        return OwnWindows(_wtoi(argv[2]));
+    if (argc > 3 && std::wstring(argv[1]) == L"--probe")
+        return Probe(reinterpret_cast<HWND>(uintptr_t(_wtoi64(argv[2]))), _wtoi(argv[3]));
     const bool quick = argc > 1 && std::wstring(argv[1]) == L"--quick";
+    const bool responsiveness = argc > 1 && std::wstring(argv[1]) == L"--responsiveness";
     TApplication application;
     Application->Initialize();
     Application->Title = L"Tavrik窗口置顶";
@@ -242,6 +345,11 @@ int wmain(int argc, wchar_t** argv) {
     AppForm->Show();
     Pump();
 
+    ResponsivenessFromAnotherProcess(2000, 5000);
+    if (responsiveness) {
+        AppForm->Close();
+        return EXIT_SUCCESS;
+    }
     for (int windows : {50, 200, 1000})
         Scaling(windows, windows >= 1000 ? 3 : 7);
     for (int windows : {100, 500, 1000})
