@@ -8,6 +8,7 @@
 #include "RefreshState.h"
 #include "StdCtrls.h"
 #include "WinApi.h"
+#include "WindowCatalogue.h"
 #include <memory>
 
 class TAppForm : public TForm {
@@ -69,9 +70,6 @@ class TAppForm : public TForm {
     // The pinned-window registry (read-only view, for IsTopmost).
     const TIntList& TopmostList() const { return *FTopmostList; }
     int HotKeyId() const { return FHotKeyId; }
-    // The refresh's enumeration hands each window it accepts to the refresh that runs; false when it could
-    // not be kept, which ends the enumeration.
-    bool CollectWindow(HWND Window) noexcept;
     // Posted to the form to run a refresh that was asked for while it could not run.
     static constexpr UINT CM_PENDINGREFRESH = WM_APP + 2;
 
@@ -106,11 +104,3 @@ extern TAppForm* AppForm;
 String GetAppVersion();
 // True when the registry of AppForm holds the window.
 bool IsTopmost(TWindowHandle Window);
-
-// The refresh's enumeration callback; hands the windows it accepts to the refresh through AppForm.
-BOOL CALLBACK EnumWindowsProc(HWND Window, LPARAM Context);
-// The window's large icon (the class's first, then the window's own), or 0; 0 also when the window does not
-// answer within its allowance, which the budget (of a refresh) can shorten.
-HICON GetWindowIcon(HWND Window, TIconWaitBudget* Budget = nullptr);
-// A new icon object that draws the handle without owning it; the caller disposes of it.
-std::unique_ptr<TIcon> IconFromHandle(HICON Handle);

@@ -4,7 +4,6 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
-#include <exception>
 #include <vector>
 
 // A window may keep a refresh waiting for its icon IconWaitPerWindowMs, all windows of one refresh together
@@ -45,12 +44,8 @@ class TPictureMemo {
 };
 
 struct TRefreshState {
-    // Visible top-level windows without an owner, in the order the enumeration delivered them.
+    // Every top-level window, in the order the enumeration delivered them.
     std::vector<HWND> Windows;
-    // A window the refresh leaves out, visible or not.
-    HWND Skipped = nullptr;
     TIconWaitBudget IconWait{IconWaitPerRefreshMs};
     TPictureMemo Pictures;
-    // An exception must not unwind through EnumWindows: the callback parks it here and stops the enumeration.
-    std::exception_ptr Failure;
 };

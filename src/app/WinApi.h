@@ -45,16 +45,32 @@ inline bool OtherThreadAnswers(HWND Wnd) {
     return ::SendMessageTimeoutW(Wnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, AnswerWaitMs, &ignored) != 0;
 }
 
-// Lets messages sent to this thread run, posted ones left for the message loop, until the window shows the
-// band or the deadline (GetTickCount64) passes. The band is read, not waited for, so each round sleeps a
-// tick.
+// Microseconds of the performance counter. std::chrono's steady clock reaches the same counter only through
+// winpthread's clock functions, which the executable otherwise has no use for.
+inline int64_t NowMicroseconds() {
+    LARGE_INTEGER counter, frequency;
+    ::QueryPerformanceCounter(&counter);
+    ::QueryPerformanceFrequency(&frequency);
+    const int64_t f = frequency.QuadPart, c = counter.QuadPart;
+    // In two steps so that days of uptime cannot overflow the product.
+    return c / f * 1000000 + c % f * 1000000 / f;
+}
+
+// Runs the messages that other threads have sent to this one and leaves posted ones to the message loop.
+// Handlers of ours may run in it, as in any wait.
+inline void LetSentMessagesIn() {
+    MSG ignored;
+    ::PeekMessageW(&ignored, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
+// Lets messages sent to this thread run until the window shows the band or the deadline (GetTickCount64)
+// passes. The band is read, not waited for, so each round sleeps a tick.
 inline bool WaitForBand(HWND Wnd, bool Topmost, ULONGLONG Deadline) {
     while (((::GetWindowLongW(Wnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) != Topmost) {
         if (::GetTickCount64() >= Deadline)
             return false;
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_SENDMESSAGE);
-        MSG msg;
-        ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        LetSentMessagesIn();
     }
     return true;
 }

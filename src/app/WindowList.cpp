@@ -8,25 +8,9 @@
 #include <utility>
 
 namespace {
-// Microseconds of the performance counter. std::chrono's steady clock reaches the same counter only through
-// winpthread's clock functions, which the executable otherwise has no use for.
-int64_t NowMicroseconds() {
-    LARGE_INTEGER counter, frequency;
-    ::QueryPerformanceCounter(&counter);
-    ::QueryPerformanceFrequency(&frequency);
-    const int64_t f = frequency.QuadPart, c = counter.QuadPart;
-    // In two steps so that days of uptime cannot overflow the product.
-    return c / f * 1000000 + c % f * 1000000 / f;
-}
-
 // How often a long refresh lets messages that other threads send to the program run.
 constexpr int64_t LetSentMessagesInUs = 20000;
-
 } // namespace
-
-unsigned TIconWaitBudget::Allowance() const {
-    return unsigned(std::clamp<int64_t>(FRemainingUs / 1000, 0, IconWaitPerWindowMs));
-}
 
 const TPictureMemo::TEntry* TPictureMemo::Find(HICON Icon) const {
     for (const TEntry& entry : FEntries)
@@ -71,10 +55,6 @@ void TAppForm::PostPendingRefresh() {
 
 void TAppForm::RefreshWindowList(TRefreshFor Reason) {
     FRefresh = std::make_unique<TRefreshState>();
-    // A refresh for the showing runs before the form appears, so it would not list the form anyway; one
-    // deferred from a showing runs after, and keeps the same promise.
-    if (Reason == TRefreshFor::Showing)
-        FRefresh->Skipped = Handle();
     // A request that came during this refresh is posted, not run here: requests that keep coming during each
     // refresh still leave the queue its turn.
     TScopeExit done([this] {
@@ -85,29 +65,31 @@ void TAppForm::RefreshWindowList(TRefreshFor Reason) {
     TScopeExit update([this] { lbxProces->EndUpdate(); });
     lbxProces->Clear();
     miWinProcs->Clear();
-    ::EnumWindows(EnumWindowsProc, 0);
-    if (FRefresh->Failure)
-        std::rethrow_exception(FRefresh->Failure);
+    FRefresh->Windows = TopLevelWindows();
+    // A refresh for the showing runs before the form appears, so it would not list the form anyway; one
+    // deferred from a showing runs after, and keeps the same promise.
+    const HWND leftOut = Reason == TRefreshFor::Showing ? Handle() : nullptr;
     // Every call below that asks a window may let messages that other threads send run handlers of ours,
     // which may toggle, close a line, open a menu or ask for another refresh (deferred); so each window is
     // taken by value and the list, the submenu and the memo are reached afresh after every wait.
-    int64_t lastLetIn = NowMicroseconds();
+    int64_t lastLetIn = wm::NowMicroseconds();
     for (size_t i = 0; i < FRefresh->Windows.size(); ++i) {
-        // Thousands of windows whose titles and icons come without asking them would otherwise keep messages
-        // sent to the program waiting for the whole refresh. Handlers of ours may run here, as in any wait.
-        if (const int64_t now = NowMicroseconds(); now - lastLetIn >= LetSentMessagesInUs) {
-            MSG ignored;
-            ::PeekMessageW(&ignored, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        // Thousands of windows whose titles and icons come without asking them (reading them is a round trip
+        // to the window server all the same) would otherwise keep messages sent to the program waiting for
+        // the whole refresh.
+        if (const int64_t now = wm::NowMicroseconds(); now - lastLetIn >= LetSentMessagesInUs) {
+            wm::LetSentMessagesIn();
             lastLetIn = now;
         }
         const HWND window = FRefresh->Windows[i];
-        wchar_t title[256];
-        // Waits for a window of this process on another thread, which answers WM_GETTEXT itself.
-        if (::GetWindowTextW(window, title, 255) <= 0)
+        if (window == leftOut || !IsListable(window))
+            continue;
+        const std::wstring title = WindowTitle(window);
+        if (title.empty())
             continue;
         // Waits, bounded, for a window of another thread.
         const HICON icon = GetWindowIcon(window, &FRefresh->IconWait);
-        AddWindow(window, title, icon);
+        AddWindow(window, title.c_str(), icon);
     }
     RaiseLinesAboutToBePainted(Reason);
 }
@@ -161,57 +143,6 @@ TMenuItem* TAppForm::DrawnBefore(const TPictureMemo::TEntry* Entry) const {
         return nullptr;
     TMenuItem* item = miWinProcs->Items(Entry->Index);
     return item->Tag == Entry->Tag && item->HasBitmap() ? item : nullptr;
-}
-
-bool TAppForm::CollectWindow(HWND Window) noexcept {
-    // Only a refresh enumerates; a call outside one has nothing to fill.
-    if (!FRefresh || Window == FRefresh->Skipped)
-        return true;
-    try {
-        FRefresh->Windows.push_back(Window);
-        return true;
-    } catch (...) {
-        // An exception must not unwind through EnumWindows: it is raised again once EnumWindows has returned.
-        FRefresh->Failure = std::current_exception();
-        return false;
-    }
-}
-
-BOOL CALLBACK EnumWindowsProc(HWND Window, LPARAM) {
-    // Neither check waits on the window, so no handler of ours can run during the enumeration.
-    // An owned pop-up (a dialog, say) has its owner as parent; owned overlapped windows report none.
-    if (::GetParent(Window) || !::IsWindowVisible(Window))
-        return TRUE;
-    return AppForm->CollectWindow(Window) ? TRUE : FALSE;
-}
-
-HICON GetWindowIcon(HWND Window, TIconWaitBudget* Budget) {
-    // GCLP_HICON is GCL_HICON (-14) under its 64-bit name: the same slot, read without cutting the handle.
-    if (auto classIcon = reinterpret_cast<HICON>(::GetClassLongPtrW(Window, GCLP_HICON)))
-        return classIcon;
-    // A window of this thread answers inside the call: there is nothing to wait for and nothing to charge.
-    if (wm::OnThisThread(Window))
-        return reinterpret_cast<HICON>(::SendMessageW(Window, WM_GETICON, ICON_BIG, 0));
-    // Any other window may be busy or hung. SMTO_ABORTIFHUNG returns at once for a window the system already
-    // knows to be hung; the allowance bounds the rest, and once the refresh's time is spent nobody is asked.
-    const unsigned timeout = Budget ? Budget->Allowance() : IconWaitPerWindowMs;
-    if (timeout == 0)
-        return nullptr;
-    DWORD_PTR icon = 0;
-    const int64_t start = NowMicroseconds();
-    // Messages other threads send to this one run handlers of ours during the wait (no SMTO_BLOCK, so that
-    // two programs asking each other cannot deadlock): the caller holds nothing across it.
-    LRESULT answered =
-        ::SendMessageTimeoutW(Window, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG, timeout, &icon);
-    // Handlers of ours that ran during the wait (a menu held open, the help box) took time that is not this
-    // window's: it is charged no more than it was allowed.
-    if (Budget)
-        Budget->Spend(std::min<int64_t>(NowMicroseconds() - start, int64_t(timeout) * 1000));
-    return answered ? reinterpret_cast<HICON>(icon) : nullptr;
-}
-
-std::unique_ptr<TIcon> IconFromHandle(HICON Handle) {
-    return std::make_unique<TIcon>(Handle);
 }
 
 std::unique_ptr<TIcon> TAppForm::LineIcon(int Index) const {

@@ -1,0 +1,66 @@
+// The window catalogue's enumeration and reads.
+#include "WindowCatalogue.h"
+#include "WinApi.h"
+#include <algorithm>
+
+BOOL CALLBACK EnumWindowsProc(HWND Window, LPARAM Context) {
+    auto* collection = reinterpret_cast<TWindowCollection*>(Context);
+    try {
+        collection->Windows.push_back(Window);
+        return TRUE;
+    } catch (...) {
+        collection->Failure = std::current_exception();
+        return FALSE;
+    }
+}
+
+std::vector<HWND> TopLevelWindows() {
+    TWindowCollection collection;
+    ::EnumWindows(EnumWindowsProc, reinterpret_cast<LPARAM>(&collection));
+    if (collection.Failure)
+        std::rethrow_exception(collection.Failure);
+    return std::move(collection.Windows);
+}
+
+bool IsListable(HWND Window) {
+    return !::GetParent(Window) && ::IsWindowVisible(Window);
+}
+
+std::wstring WindowTitle(HWND Window) {
+    wchar_t title[256];
+    const int length = ::GetWindowTextW(Window, title, 255);
+    return length > 0 ? std::wstring(title, size_t(length)) : std::wstring();
+}
+
+unsigned TIconWaitBudget::Allowance() const {
+    return unsigned(std::clamp<int64_t>(FRemainingUs / 1000, 0, IconWaitPerWindowMs));
+}
+
+HICON GetWindowIcon(HWND Window, TIconWaitBudget* Budget) {
+    // GCLP_HICON is GCL_HICON (-14) under its 64-bit name: the same slot, read without cutting the handle.
+    if (auto classIcon = reinterpret_cast<HICON>(::GetClassLongPtrW(Window, GCLP_HICON)))
+        return classIcon;
+    // A window of this thread answers inside the call: there is nothing to wait for and nothing to charge.
+    if (wm::OnThisThread(Window))
+        return reinterpret_cast<HICON>(::SendMessageW(Window, WM_GETICON, ICON_BIG, 0));
+    // Any other window may be busy or hung. SMTO_ABORTIFHUNG returns at once for a window the system already
+    // knows to be hung; the allowance bounds the rest, and once the refresh's time is spent nobody is asked.
+    const unsigned timeout = Budget ? Budget->Allowance() : IconWaitPerWindowMs;
+    if (timeout == 0)
+        return nullptr;
+    DWORD_PTR icon = 0;
+    const int64_t start = wm::NowMicroseconds();
+    // Messages other threads send to this one run handlers of ours during the wait (no SMTO_BLOCK, so that
+    // two programs asking each other cannot deadlock): the caller holds nothing across it.
+    LRESULT answered =
+        ::SendMessageTimeoutW(Window, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG, timeout, &icon);
+    // Handlers of ours that ran during the wait (a menu held open, the help box) took time that is not this
+    // window's: it is charged no more than it was allowed.
+    if (Budget)
+        Budget->Spend(std::min<int64_t>(wm::NowMicroseconds() - start, int64_t(timeout) * 1000));
+    return answered ? reinterpret_cast<HICON>(icon) : nullptr;
+}
+
+std::unique_ptr<TIcon> IconFromHandle(HICON Handle) {
+    return std::make_unique<TIcon>(Handle);
+}
