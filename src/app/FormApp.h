@@ -83,9 +83,13 @@ class TAppForm : public TForm {
     void AddWindow(HWND Window, const wchar_t* Title, HICON Icon);
     // The submenu item whose picture the memo entry names, if it is still there.
     TMenuItem* DrawnBefore(const TPictureMemo::TEntry* Entry) const;
-    // The icon a line shows: its window's, or the standard one for a line without; foreign line data is an
-    // invalid conversion.
-    std::unique_ptr<TIcon> LineIcon(int Index) const;
+    // The icon a line shows and its height: its window's, or none, as tall as a standard icon, for a line
+    // without; foreign line data is an invalid conversion.
+    struct TLineIcon {
+        HICON Handle;
+        int Height;
+    };
+    TLineIcon LineIcon(int Index) const;
 
     std::unique_ptr<TIntList> FTopmostList;
     int32_t FHotKeyId = 0;

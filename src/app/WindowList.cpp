@@ -108,16 +108,11 @@ void TAppForm::RaiseLinesAboutToBePainted(TRefreshFor Reason) {
     ::GetClientRect(lbxProces->Handle(), &client);
     lbxProces->SetItemHeight(
         RaisedHeightOfLinesInSight(lbxProces->ItemHeight(), int(client.bottom), lbxProces->Count(),
-                                   [this](int Index) { return LineIcon(Index)->Height(); }));
+                                   [this](int Index) { return LineIcon(Index).Height; }));
 }
 
 void TAppForm::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {
-    auto entry = std::make_unique<TListBoxItem>();
-    entry->SetWindowHandle(HandleFromWnd(Window));
-    entry->SetIconHandle(Icon);
-    const TWindowHandle handle = entry->WindowHandle();
-    lbxProces->AddObject(Title, std::move(entry));
-
+    const TWindowHandle handle = HandleFromWnd(Window);
     auto item = std::make_unique<TMenuItem>();
     item->Caption = Title;
     item->Tag = TagFromHandle(handle);
@@ -134,8 +129,16 @@ void TAppForm::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {
         picture.Dormant();
         memo.Remember({Icon, miWinProcs->Count(), item->Tag});
     }
+    // The picture has the icon's size: the line learns its icon's height from it, once, and its painting
+    // never measures the icon again.
+    const int iconHeight = picture.Height();
     item->OnClick = [this](TObject* Sender) { WinProcItemClick(Sender); };
     miWinProcs->Add(std::move(item));
+
+    auto entry = std::make_unique<TListBoxItem>();
+    entry->SetWindowHandle(handle);
+    entry->SetIconHandle(Icon, iconHeight);
+    lbxProces->AddObject(Title, std::move(entry));
 }
 
 TMenuItem* TAppForm::DrawnBefore(const TPictureMemo::TEntry* Entry) const {
@@ -145,20 +148,23 @@ TMenuItem* TAppForm::DrawnBefore(const TPictureMemo::TEntry* Entry) const {
     return item->Tag == Entry->Tag && item->HasBitmap() ? item : nullptr;
 }
 
-std::unique_ptr<TIcon> TAppForm::LineIcon(int Index) const {
+TAppForm::TLineIcon TAppForm::LineIcon(int Index) const {
     auto* entry = CheckedCast<TListBoxItem>(lbxProces->Object(Index));
-    return IconFromHandle(entry ? entry->IconHandle() : nullptr);
+    return entry ? TLineIcon{entry->IconHandle(), entry->IconHeight()}
+                 : TLineIcon{nullptr, ::GetSystemMetrics(SM_CYICON)};
 }
 
 void TAppForm::lbxProcesDrawItem(TWinControl*, int Index, RECT Rect, TOwnerDrawState) {
-    std::unique_ptr<TIcon> icon = LineIcon(Index);
+    const TLineIcon icon = LineIcon(Index);
     TCanvas& canvas = lbxProces->Canvas();
     canvas.FillRect(Rect);
     const int textLeft = IconCellRight(Rect.top, Rect.bottom);
     // Raising the height lays every line out again and repaints the list; what is drawn below is then painted
     // over at the new height.
-    lbxProces->SetItemHeight(RaisedItemHeight(lbxProces->ItemHeight(), icon->Height()));
-    icon->Draw(canvas.Handle(), Rect.left, Rect.top);
+    lbxProces->SetItemHeight(RaisedItemHeight(lbxProces->ItemHeight(), icon.Height));
+    // Drawn at its own size; the handle is borrowed.
+    if (icon.Handle)
+        ::DrawIconEx(canvas.Handle(), Rect.left, Rect.top, icon.Handle, 0, 0, 0, nullptr, DI_NORMAL);
     const String text = lbxProces->Text(Index);
     canvas.TextOut(textLeft, CenteredTextTop(Rect.top, Rect.bottom, canvas.TextHeight(text)), text);
 }

@@ -1,5 +1,6 @@
 // The per-window entry that each line of the window list owns.
 #pragma once
+#include "Graphics.h"
 #include "SysUtils.h"
 #include "WinApi.h"
 
@@ -12,11 +13,18 @@ class TListBoxItem : public TObject {
 
     TWindowHandle WindowHandle() const { return FWindowHandle; }
     void SetWindowHandle(TWindowHandle Value) { FWindowHandle = Value; }
-    // Borrowed from the window or its class: never destroyed here.
+    // Borrowed from the window or its class: never destroyed here. Its height is learnt when it is set, once,
+    // so that painting the line never measures it.
     HICON IconHandle() const { return FIconHandle; }
-    void SetIconHandle(HICON Value) { FIconHandle = Value; }
+    int IconHeight() const { return FIconHeight; }
+    void SetIconHandle(HICON Value, int Height) {
+        FIconHandle = Value;
+        FIconHeight = Height;
+    }
+    void SetIconHandle(HICON Value) { SetIconHandle(Value, TIcon(Value).Height()); }
 
   private:
     TWindowHandle FWindowHandle = 0;
     HICON FIconHandle = nullptr;
+    int FIconHeight = ::GetSystemMetrics(SM_CYICON);
 };
