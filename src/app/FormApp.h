@@ -57,6 +57,13 @@ class TAppForm : public TForm {
     void trayIconDblClick(TObject* Sender);
     void WMHotKey(TMessage& Message);
 
+    // The commands, as the buttons, the menus and the tray run them.
+    void ToggleSelected();
+    void BringSelectedToFront();
+    void CloseSelected();
+    void ShowHelp();
+    void RestoreFromTray();
+
     // Refreshes the list and the tray submenu, or, while that cannot run, once it can. A refresh for the
     // form's showing never lists the form itself, even when it runs after the form has appeared.
     enum class TRefreshFor { Request, Showing };

@@ -60,6 +60,10 @@ void TAppForm::WinProcItemClick(TObject* Sender) {
 }
 
 void TAppForm::btnTopmostClick(TObject*) {
+    ToggleSelected();
+}
+
+void TAppForm::ToggleSelected() {
     std::optional<TWindowHandle> window = SelectedWindow(*lbxProces);
     if (!window)
         return;
@@ -81,6 +85,10 @@ void TAppForm::pmeuItemsPopup(TObject*) {
 }
 
 void TAppForm::miSwitchToThisWindowClick(TObject*) {
+    BringSelectedToFront();
+}
+
+void TAppForm::BringSelectedToFront() {
     std::optional<TWindowHandle> window = SelectedWindow(*lbxProces);
     if (!window)
         return;
@@ -94,6 +102,10 @@ void TAppForm::miSwitchToThisWindowClick(TObject*) {
 }
 
 void TAppForm::miCloseProcClick(TObject*) {
+    CloseSelected();
+}
+
+void TAppForm::CloseSelected() {
     std::optional<TWindowHandle> window = SelectedWindow(*lbxProces);
     if (!window)
         return;

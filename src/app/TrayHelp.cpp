@@ -13,6 +13,10 @@ void TAppForm::FormResize(TObject*) {
 }
 
 void TAppForm::miShowWinClick(TObject*) {
+    RestoreFromTray();
+}
+
+void TAppForm::RestoreFromTray() {
     // Showing runs the show handler, which refreshes the list and the tray submenu while the window is still
     // hidden.
     Show();
@@ -22,7 +26,7 @@ void TAppForm::miShowWinClick(TObject*) {
 }
 
 void TAppForm::trayIconDblClick(TObject*) {
-    miShowWin->Click();
+    RestoreFromTray();
 }
 
 void TAppForm::miExitClick(TObject*) {
@@ -30,6 +34,10 @@ void TAppForm::miExitClick(TObject*) {
 }
 
 void TAppForm::btnHelpClick(TObject*) {
+    ShowHelp();
+}
+
+void TAppForm::ShowHelp() {
     // No owner: the box must not disable the main window, and it stands alone while the window is in the
     // tray. Its loop runs any handler of ours until it is dismissed; nothing is held across it.
     ::MessageBoxW(nullptr, ExpandLineBreaks(HelpText).c_str(), HelpTitle, MB_ICONINFORMATION);

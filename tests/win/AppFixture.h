@@ -106,6 +106,11 @@ class TBoxWatcher {
     std::thread FThread;
 };
 
+// Runs what choosing the menu item runs: its event, bound by the form's layout.
+inline void Choose(TMenuItem* Item) {
+    Item->OnClick(Item);
+}
+
 // Appends a line for the window to the main window's list, with an entry as the refresh makes one.
 inline int AddWindowLine(const std::wstring& Text, HWND Wnd) {
     auto entry = std::make_unique<TListBoxItem>();

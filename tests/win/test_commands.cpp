@@ -55,9 +55,9 @@ TEST_F(CommandsTest, WithoutSelectionNothingChanges) {
 
     PressPinButton();
     OpenListMenu();
-    AppForm->miTopMostProc->Click();
-    AppForm->miSwitchToThisWindow->Click();
-    AppForm->miCloseProc->Click();
+    Choose(AppForm->miTopMostProc);
+    Choose(AppForm->miSwitchToThisWindow);
+    Choose(AppForm->miCloseProc);
     PumpMessages(200);
 
     EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
@@ -94,7 +94,7 @@ TEST_F(CommandsTest, ButtonAndMenuItemTogglePinAndOnlyTheButtonCaptionFollows) {
     Select(0);
     OpenListMenu();
 
-    AppForm->miTopMostProc->Click();
+    Choose(AppForm->miTopMostProc);
     EXPECT_TRUE(InTopmostBand(a));
     EXPECT_TRUE(Pinned(a));
     EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
@@ -119,7 +119,7 @@ TEST_F(CommandsTest, BringToFrontRestoresMinimisedAndMaximisedWindows) {
         SCOPED_TRACE(WindowText(target).size());
         ASSERT_TRUE(::IsIconic(target) || ::IsZoomed(target));
         Select(line);
-        AppForm->miSwitchToThisWindow->Click();
+        AppForm->BringSelectedToFront();
         EXPECT_TRUE(PumpUntil([&] { return !::IsIconic(target) && !::IsZoomed(target); }));
         EXPECT_TRUE(::IsWindowVisible(target));
         EXPECT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == target; }));
@@ -144,7 +144,7 @@ TEST_F(CommandsTest, BringToFrontGivesEvenABusyWindowTheForegroundAtOnce) {
         ::Sleep(2000);
         ::ResumeThread(thread);
     });
-    AppForm->miSwitchToThisWindow->Click();
+    AppForm->BringSelectedToFront();
     const HWND foreground = ::GetForegroundWindow();
     EXPECT_NE(foreground, AppForm->Handle());
     EXPECT_TRUE(foreground == target || foreground == nullptr) << foreground;
@@ -209,12 +209,12 @@ TEST_F(CommandsTest, BringToFrontRestoresTheMainWindowOnlyForUnpinnedWindows) {
 
     ::ShowWindow(AppForm->Handle(), SW_MAXIMIZE);
     Select(1);
-    AppForm->miSwitchToThisWindow->Click();
+    AppForm->BringSelectedToFront();
     PumpMessages(100);
     EXPECT_TRUE(::IsZoomed(AppForm->Handle()));
 
     Select(0);
-    AppForm->miSwitchToThisWindow->Click();
+    AppForm->BringSelectedToFront();
     PumpMessages(100);
     EXPECT_FALSE(::IsZoomed(AppForm->Handle()));
     EXPECT_TRUE(::IsWindowVisible(AppForm->Handle()));
@@ -236,7 +236,7 @@ TEST_F(CommandsTest, CloseRemovesTheLineAtOnceWhetherOrNotTheWindowCloses) {
         Select(0);
         const int entries = AppForm->lbxProces->ObjectCount();
 
-        AppForm->miCloseProc->Click();
+        AppForm->CloseSelected();
         EXPECT_EQ(AppForm->lbxProces->ObjectCount(), entries - 1);
         ASSERT_EQ(AppForm->lbxProces->Count(), 1);
         EXPECT_EQ(AppForm->lbxProces->Text(0), L"关闭 旁观");
@@ -276,8 +276,8 @@ TEST_F(CommandsTest, LineWithAForeignObjectIsReportedAsInvalidTypecast) {
         EXPECT_EQ(boxes[0].Text, L"Invalid class typecast.");
     }
     // Chosen from the opened menu, these run inside the same barrier as the popup handler above.
-    EXPECT_THROW(AppForm->miSwitchToThisWindow->Click(), EInvalidCast);
-    EXPECT_THROW(AppForm->miCloseProc->Click(), EInvalidCast);
+    EXPECT_THROW(AppForm->BringSelectedToFront(), EInvalidCast);
+    EXPECT_THROW(AppForm->CloseSelected(), EInvalidCast);
     EXPECT_EQ(AppForm->lbxProces->Count(), 1);
     EXPECT_EQ(AppForm->btnTopmost->Caption(), Pin);
 }

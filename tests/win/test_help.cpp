@@ -57,7 +57,7 @@ TEST_F(HelpBox, ShowsNineUntrimmedLinesInAnUnownedInformationBoxAndAllowsASecond
             ::Sleep(10);
         ::PostMessageW(seen.First, WM_COMMAND, IDOK, 0);
     });
-    AppForm->btnHelp->Click(); // returns once both boxes are gone
+    AppForm->ShowHelp(); // returns once both boxes are gone
     const bool firstGone = !seen.First || !::IsWindow(seen.First);
     helper.join();
 

@@ -145,10 +145,10 @@ TEST_F(PinningTest, TraySubmenuItemTogglesTheWindowInItsTag) {
     auto item = std::make_unique<TMenuItem>();
     item->Tag = intptr_t(HandleFromWnd(A));
     item->OnClick = [](TObject* Sender) { AppForm->WinProcItemClick(Sender); };
-    item->Click();
+    item->OnClick(item.get());
     EXPECT_TRUE(InTopmostBand(A));
     EXPECT_TRUE(IsTopmost(HandleFromWnd(A)));
-    item->Click();
+    item->OnClick(item.get());
     EXPECT_FALSE(InTopmostBand(A));
     EXPECT_TRUE(Registry().empty());
     EXPECT_EQ(item->Caption, L"");

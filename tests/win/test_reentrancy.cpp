@@ -314,7 +314,7 @@ TEST_F(Reentrancy, RefreshDuringTheTrayMenuWaitsForItToClose) {
         ExpectAgree(target.Handle(), "target");
         if (Pinned(target.Handle()))
             AppForm->ToggleTopmost(HandleFromWnd(target.Handle()));
-        AppForm->miShowWin->Click();
+        AppForm->RestoreFromTray();
         PumpMessages(50);
     }
 }

@@ -171,13 +171,13 @@ struct TCommand {
 const TCommand Commands[] = {
     {"pin button", [](HWND) { ::SendMessageW(AppForm->btnTopmost->Handle(), BM_CLICK, 0, 0); }},
     {"popup pin caption", [](HWND) { AppForm->pmeuItems->OnPopup(AppForm->pmeuItems); }},
-    {"bring to front", [](HWND) { AppForm->miSwitchToThisWindow->Click(); }},
-    {"close", [](HWND) { AppForm->miCloseProc->Click(); }},
+    {"bring to front", [](HWND) { AppForm->BringSelectedToFront(); }},
+    {"close", [](HWND) { AppForm->CloseSelected(); }},
     {"tray entry",
      [](HWND Wnd) {
          for (int i = 0; i < AppForm->miWinProcs->Count(); ++i)
              if (AppForm->miWinProcs->Items(i)->Tag == intptr_t(int32_t(HandleFromWnd(Wnd))))
-                 AppForm->miWinProcs->Items(i)->Click();
+                 Choose(AppForm->miWinProcs->Items(i));
      }},
 };
 
@@ -271,7 +271,7 @@ TEST_F(Robustness, CommandsOnAHungWindowReturnAtOnceAndRegistryAndBandAgreeAfter
     ListOnly(wnd);
     ASSERT_NE(::SuspendThread(thread), DWORD(-1));
     const auto start = TClock::now();
-    AppForm->miCloseProc->Click();
+    AppForm->CloseSelected();
     EXPECT_LT(ElapsedMs(start), BoundMs);
     EXPECT_EQ(AppForm->lbxProces->Count(), 0);
     ::ResumeThread(thread);

@@ -69,7 +69,7 @@ TEST_F(Tray, IconAppearsOnlyWhenTheWindowIsMinimisedByAnyMeans) {
         EXPECT_TRUE(InTray()) << "means " << i;
         EXPECT_EQ(AppForm->WindowState(), wsMinimized) << "means " << i;
         EXPECT_TRUE(PumpUntil([] { return !HasTaskbarButton(AppForm->Handle()); })) << "means " << i;
-        AppForm->miShowWin->Click();
+        AppForm->RestoreFromTray();
         PumpMessages(50);
         EXPECT_FALSE(IconShown()) << "means " << i;
     }

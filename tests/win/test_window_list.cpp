@@ -237,8 +237,8 @@ TEST_F(WindowList, PicturesOfOneIconShareABitmapThatNoneChangesForTheOthers) {
 TEST_F(WindowList, EveryRefreshCommandRebuildsTheListAndTheSubmenu) {
     const std::pair<std::wstring, std::function<void()>> commands[] = {
         {L"button", [] { ::SendMessageW(AppForm->btnRefresh->Handle(), BM_CLICK, 0, 0); }},
-        {L"tray menu", [] { AppForm->miRefreshWins->Click(); }},
-        {L"list menu", [] { AppForm->miRefreshProcs->Click(); }},
+        {L"tray menu", [] { Choose(AppForm->miRefreshWins); }},
+        {L"list menu", [] { Choose(AppForm->miRefreshProcs); }},
     };
     for (const auto& [name, run] : commands) {
         SCOPED_TRACE(StringToUtf8(name));
