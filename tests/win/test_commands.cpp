@@ -133,8 +133,11 @@ TEST_F(CommandsTest, BringToFrontRestoresMinimisedAndMaximisedWindows) {
 TEST_F(CommandsTest, BringToFrontGivesEvenABusyWindowTheForegroundAtOnce) {
     StartTargets({L"前置 忙碌"});
     HWND target = FTargets->Window(0);
-    ::SetForegroundWindow(AppForm->Handle());
-    ASSERT_TRUE(PumpUntil([] { return ::GetForegroundWindow() == AppForm->Handle(); }));
+    // Asked again until it holds: a window that an earlier test activated may still be taking the foreground.
+    ASSERT_TRUE(PumpUntil([] {
+        ::SetForegroundWindow(AppForm->Handle());
+        return ::GetForegroundWindow() == AppForm->Handle();
+    }));
     Select(0);
     HANDLE thread = ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, ::GetWindowThreadProcessId(target, nullptr));
     ASSERT_TRUE(thread);
