@@ -123,6 +123,22 @@ class Reentrancy : public AppFixture {
         std::sort(desktop.begin(), desktop.end());
         EXPECT_EQ(lines, desktop);
     }
+    // Opens the tray menu, runs Meanwhile from another thread while it shows, then chooses the window's entry
+    // in the submenu: "W" opens the submenu on its first entry, the arrow keys walk down to the window's.
+    static void ChooseTrayEntry(HWND Wnd, const std::function<void()>& Meanwhile) {
+        int index = -1;
+        for (int i = 0; i < AppForm->miWinProcs->Count(); ++i)
+            if (TWindowHandle(AppForm->miWinProcs->Items(i)->Tag) == HandleFromWnd(Wnd))
+                index = i;
+        ASSERT_GE(index, 0);
+        std::vector<TMenuDriver::TKey> keys = {{WM_CHAR, L'w'}};
+        keys.insert(keys.end(), size_t(index), {WM_KEYDOWN, VK_DOWN});
+        keys.push_back({WM_KEYDOWN, VK_RETURN});
+        TMenuDriver driver(keys, Meanwhile);
+        ::SendMessageW(AppForm->trayIcon->Handle(), TTrayIcon::CallbackMessage, TTrayIcon::IconId,
+                       WM_RBUTTONUP);
+        ASSERT_TRUE(driver.Seen().Opened);
+    }
     // Registry and band agree, and the registry holds the window at most once.
     static void ExpectAgree(HWND Wnd, const char* Name) {
         EXPECT_EQ(Pinned(Wnd), InBand(Wnd)) << Name;
@@ -289,24 +305,10 @@ TEST_F(Reentrancy, RefreshDuringTheTrayMenuWaitsForItToClose) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Click(AppForm->btnRefresh);
-        int index = -1;
-        for (int i = 0; i < AppForm->miWinProcs->Count(); ++i)
-            if (TWindowHandle(AppForm->miWinProcs->Items(i)->Tag) == HandleFromWnd(target.Handle()))
-                index = i;
-        ASSERT_GE(index, 0);
         ::ShowWindow(form, SW_MINIMIZE);
         PumpMessages(50);
         ASSERT_FALSE(AppForm->Visible());
-
-        // "W" opens the submenu on its first entry; the arrow keys walk down to the target's.
-        std::vector<TMenuDriver::TKey> keys = {{WM_CHAR, L'w'}};
-        keys.insert(keys.end(), size_t(index), {WM_KEYDOWN, VK_DOWN});
-        keys.push_back({WM_KEYDOWN, VK_RETURN});
-        {
-            TMenuDriver driver(keys, c.Request);
-            ::SendMessageW(tray, TTrayIcon::CallbackMessage, TTrayIcon::IconId, WM_RBUTTONUP);
-            ASSERT_TRUE(driver.Seen().Opened);
-        }
+        ChooseTrayEntry(target.Handle(), c.Request);
         ExpectSettled();
         // The target, or nothing when the request took the menu down first.
         EXPECT_FALSE(Pinned(other.Handle()) || InBand(other.Handle()));
@@ -345,19 +347,7 @@ TEST_F(Reentrancy, APopupAskedForWhileAMenuIsOpenDoesNothing) {
         SCOPED_TRACE(c.Name);
         AppForm->RefreshWindows();
         ::SendMessageW(list, LB_SETCURSEL, 0, 0);
-        int index = -1;
-        for (int i = 0; i < AppForm->miWinProcs->Count(); ++i)
-            if (TWindowHandle(AppForm->miWinProcs->Items(i)->Tag) == HandleFromWnd(target.Handle()))
-                index = i;
-        ASSERT_GE(index, 0);
-        std::vector<TMenuDriver::TKey> keys = {{WM_CHAR, L'w'}};
-        keys.insert(keys.end(), size_t(index), {WM_KEYDOWN, VK_DOWN});
-        keys.push_back({WM_KEYDOWN, VK_RETURN});
-        {
-            TMenuDriver driver(keys, c.Request);
-            ::SendMessageW(tray, TTrayIcon::CallbackMessage, TTrayIcon::IconId, WM_RBUTTONUP);
-            ASSERT_TRUE(driver.Seen().Opened);
-        }
+        ChooseTrayEntry(target.Handle(), c.Request);
         ExpectSettled();
         EXPECT_TRUE(Pinned(target.Handle()));
         ExpectAgree(target.Handle(), "target");
