@@ -1,6 +1,7 @@
 // Life in the notification area: the main window and the tray icon take turns, the tray menu reaches the pin
 // toggle, the about box and exit, and the icon survives a restart of the shell.
 #include "AppFixture.h"
+#include "DebugTrace.h"
 #include "TestWindows.h"
 #include "TrayTestSupport.h"
 
@@ -29,6 +30,21 @@ bool HasTaskbarButton(HWND Window) {
 bool InTray() {
     return !AppForm->Visible() && AppForm->trayIcon->Visible() && IconShown();
 }
+
+// The lines of the debug trace while one lives.
+class TTraceLines {
+  public:
+    TTraceLines() : FPrevious(SetDebugSink([](const wchar_t* Line) { Lines.emplace_back(Line); })) {
+        Lines.clear();
+    }
+    ~TTraceLines() { SetDebugSink(FPrevious); }
+    TTraceLines(const TTraceLines&) = delete;
+    TTraceLines& operator=(const TTraceLines&) = delete;
+    static inline std::vector<std::wstring> Lines;
+
+  private:
+    TDebugSink FPrevious;
+};
 
 void RemoveIconBehindTheComponentsBack() {
     NOTIFYICONDATAW nid{};
@@ -253,4 +269,18 @@ TEST_F(Tray, ReopeningAfterTheShellLostTheIconShowsTheWindowAndReportsTheFailure
     AppForm->trayIcon->SetVisible(false);
     PumpMessages(200);
     EXPECT_EQ(errors.Boxes().size(), 1u);
+}
+
+// A shell that refuses the icon is said so through the debug trace once, not at every attempt.
+TEST_F(Tray, AnIconTheShellRefusesIsTracedOnce) {
+    Minimise();
+    ASSERT_TRUE(IconShown());
+    TTraceLines trace;
+    // The shell holds the icon already, so it refuses each of these adds.
+    const UINT taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+    for (int i = 0; i < 3; ++i)
+        ::SendMessageW(AppForm->trayIcon->Handle(), taskbarCreated, 0, 0);
+    ASSERT_EQ(trace.Lines.size(), 1u);
+    EXPECT_NE(trace.Lines[0].find(L"tray icon"), std::wstring::npos) << StringToUtf8(trace.Lines[0]);
+    EXPECT_TRUE(IconShown());
 }
