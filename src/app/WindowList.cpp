@@ -139,10 +139,8 @@ void TAppForm::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {
     } else {
         std::unique_ptr<TIcon> image = IconFromHandle(Icon);
         picture.SetSize(image->Width(), image->Height());
-        image->Draw(picture.Canvas().Handle(), 0, 0);
+        image->Draw(picture.Draw().Handle(), 0, 0);
         picture.MakeBottomLeftTransparent();
-        // Menus must not show a bitmap that is selected into a DC.
-        picture.Dormant();
         memo.Remember({Icon, miWinProcs->Count(), item->Tag});
     }
     item->OnClick = [this](TObject* Sender) { WinProcItemClick(Sender); };

@@ -64,7 +64,6 @@ void TPopupMenu::BuildMenu(HMENU Menu, TMenuItem& Parent, UINT& LastCommand) {
             LastCommand = LastCommand % LastCommandId + 1;
             item->FCommand = mii.wID = LastCommand;
             if (item->HasBitmap() && item->Bitmap().Handle()) {
-                item->Bitmap().Dormant();
                 mii.fMask |= MIIM_BITMAP;
                 mii.hbmpItem = item->Bitmap().Handle();
             }

@@ -219,9 +219,11 @@ TEST_F(WindowList, PicturesOfOneIconShareABitmapThatNoneChangesForTheOthers) {
     auto source = std::make_unique<TBitmap>();
     source->SetSize(4, 4);
     RECT corner{2, 0, 4, 2};
-    source->Canvas().BrushColor = RGB(200, 0, 0);
-    source->Canvas().FillRect(corner);
-    source->Dormant();
+    {
+        TBitmapCanvas canvas = source->Draw();
+        canvas.BrushColor = RGB(200, 0, 0);
+        canvas.FillRect(corner);
+    }
     const std::vector<uint32_t> drawn = PicturePixels(*source);
     TBitmap changed, kept;
     changed.Assign(source.get());
