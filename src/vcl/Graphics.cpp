@@ -21,12 +21,6 @@ int TCanvas::TextHeight(const String& Text) const {
     return size.cy;
 }
 
-int TCanvas::TextWidth(const String& Text) const {
-    SIZE size{};
-    ::GetTextExtentPoint32W(FDC, Text.c_str(), int(Text.size()), &size);
-    return size.cx;
-}
-
 void TCanvas::DrawFocusRect(const RECT& Rect) {
     ::DrawFocusRect(FDC, &Rect);
 }

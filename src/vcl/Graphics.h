@@ -22,7 +22,6 @@ class TCanvas {
     void FillRect(const RECT& Rect);
     void TextOut(int X, int Y, const String& Text);
     int TextHeight(const String& Text) const;
-    int TextWidth(const String& Text) const;
     void DrawFocusRect(const RECT& Rect);
 
   private:
