@@ -1,7 +1,7 @@
-// The few thread functions that the C++ runtime's exception support asks for (its emergency allocation
-// pool's lock and the per-thread exception state), on the Win32 primitives underneath. Without them the
-// linker brings in the whole POSIX-threads library, a seventh of the executable, for a program that starts no
-// threads of its own. The linker takes a definition found here before looking in that library.
+// The few thread functions that the C++ runtime's exception support asks for (its emergency allocation pool's
+// lock and the per-thread exception state), on the Win32 primitives underneath. Without them the linker
+// brings in the whole POSIX-threads library for a program that starts no threads of its own. The linker takes
+// a definition found here before looking in that library.
 #include <windows.h>
 #include <pthread.h>
 #include <cstdint>

@@ -99,7 +99,7 @@ void TForm::CreateWindowAndControls() {
 void TForm::OrderTabStops() {
     // The dialog manager tabs in z-order: put the focusable controls in tab order, the rest after them.
     // A form has a handful of controls: an insertion sort keeps equal keys in creation order without the
-    // merge machinery std::stable_sort links in (2 KB of the executable).
+    // merge machinery std::stable_sort links in.
     auto key = [](const TChildControl* c) { return c->TabStop ? c->TabOrder : INT_MAX; };
     std::vector<TChildControl*> order(FControls);
     for (size_t i = 1; i < order.size(); ++i)
