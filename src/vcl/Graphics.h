@@ -34,10 +34,6 @@ class TIcon : public TPersistent {
     explicit TIcon(HICON Handle = nullptr) : FHandle(Handle) { MeasureSize(); }
     const wchar_t* ClassName() const override { return L"TIcon"; }
     HICON Handle() const { return FHandle; }
-    void SetHandle(HICON Handle) {
-        FHandle = Handle;
-        MeasureSize();
-    }
     // The colour image's size; the standard icon size for no handle or an icon without a colour image.
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
