@@ -18,7 +18,7 @@ if(WIN32)
                          $<$<CONFIG:Release,MinSizeRel>:-Os -ffunction-sections -fdata-sections>)
   target_link_options(kestrow_options INTERFACE $<$<CONFIG:Release,MinSizeRel>:LINKER:--gc-sections>)
   # libstdc++'s default terminate handler prints the exception's demangled type to stderr before it aborts; a
-  # GUI program has no stderr, yet the demangler and printf behind it are a sixth of the exe. Aborting at once
+  # GUI program has no stderr, yet the demangler and printf behind it would be linked in. Aborting at once
   # ends the process the same way (exit code 3). lld has no --defsym for PE targets.
   set(gui_with_gnu_ld $<AND:$<BOOL:$<TARGET_PROPERTY:WIN32_EXECUTABLE>>,$<CXX_COMPILER_ID:GNU>>)
   target_link_options(kestrow_options INTERFACE

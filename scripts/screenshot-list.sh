@@ -12,8 +12,10 @@ wine_prefix_init
 trap wine_stop EXIT
 xvfb_start
 wine "$BUILD/win/bench/win/list_showcase.exe" 6 </dev/null &
+showcase=$!
 sleep 4
 mkdir -p "$(dirname "$OUT")"
 import -display "$DISPLAY" -window root "$OUT"
-wait
+# Only the showcase: a plain wait would also wait for the Xvfb started above, which never ends by itself.
+wait "$showcase"
 echo "$OUT"

@@ -4,7 +4,6 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     TApplication application;
     Application->Initialize();
-    Application->MainFormOnTaskBar = true;
     Application->Title = L"Tavrik窗口置顶";
     Application->CreateForm(AppForm);
     Application->Run();

@@ -1,6 +1,7 @@
 // Finds a top-level window by the start of its title, for the scripts that drive the program under Wine.
 //   wintool wait <title-prefix> <timeout-ms>  prints its outer rectangle "x y w h" in screen coordinates
 //   wintool close <title-prefix>              posts WM_CLOSE to it
+//   wintool minimize <title-prefix>           posts the system menu's minimise command to it
 // Exit code 0 when the window was found, 1 when not, 2 on bad arguments.
 #include <windows.h>
 
@@ -63,13 +64,13 @@ int Wait(const wchar_t* prefix, DWORD timeoutMs) {
     return 1;
 }
 
-int Close(const wchar_t* prefix) {
+int Post(const wchar_t* prefix, UINT msg, WPARAM wParam) {
     HWND h = FindWindowByPrefix(prefix);
     if (!h) {
         PrintUtf8(stderr, L"wintool: no visible window titled \"" + std::wstring(prefix) + L"…\"\n");
         return 1;
     }
-    PostMessageW(h, WM_CLOSE, 0, 0);
+    PostMessageW(h, msg, wParam, 0);
     return 0;
 }
 
@@ -82,7 +83,10 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 4 && std::wcscmp(argv[1], L"wait") == 0)
         return Wait(argv[2], DWORD(std::wcstoul(argv[3], nullptr, 10)));
     if (argc == 3 && std::wcscmp(argv[1], L"close") == 0)
-        return Close(argv[2]);
-    PrintUtf8(stderr, L"usage: wintool wait <title-prefix> <timeout-ms> | wintool close <title-prefix>\n");
+        return Post(argv[2], WM_CLOSE, 0);
+    if (argc == 3 && std::wcscmp(argv[1], L"minimize") == 0)
+        return Post(argv[2], WM_SYSCOMMAND, SC_MINIMIZE);
+    PrintUtf8(stderr,
+              L"usage: wintool wait <title-prefix> <timeout-ms> | wintool close|minimize <title-prefix>\n");
     return 2;
 }

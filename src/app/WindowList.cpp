@@ -123,10 +123,8 @@ void TAppForm::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {
     } else {
         std::unique_ptr<TIcon> image = IconFromHandle(Icon);
         picture.SetSize(image->Width(), image->Height());
-        image->Draw(picture.Canvas().Handle(), 0, 0);
+        image->Draw(picture.Draw().Handle(), 0, 0);
         picture.MakeBottomLeftTransparent();
-        // Menus must not show a bitmap that is selected into a DC.
-        picture.Dormant();
         memo.Remember({Icon, miWinProcs->Count(), item->Tag});
     }
     // The picture has the icon's size: the line learns its icon's height from it, once, and its painting

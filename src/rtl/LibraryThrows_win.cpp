@@ -1,11 +1,10 @@
 // The standard library reports a misused container (an index past the end, a size beyond the maximum) through
 // the std::__throw_* helpers. libstdc++ keeps them all in one object whose standard exceptions carry their
 // message in the old reference-counted string, and that string's instantiation drags random_device and a
-// second string implementation along: a quarter of the executable for errors that only a programming fault
-// can raise. Defined here, the linker takes these instead of the library's, as the library's own
-// -fno-exceptions support intends. The handlers still see a std::exception whose what() is the library's
-// message, formatted. Only the Windows build links libstdc++ statically; elsewhere the shared library keeps
-// its own.
+// second string implementation along, for errors that only a programming fault can raise. Defined here, the
+// linker takes these instead of the library's, as the library's own -fno-exceptions support intends. The
+// handlers still see a std::exception whose what() is the library's message, formatted. Only the Windows
+// build links libstdc++ statically; elsewhere the shared library keeps its own.
 #include <cstdarg>
 #include <cstddef>
 #include <exception>

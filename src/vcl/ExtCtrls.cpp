@@ -50,21 +50,28 @@ NOTIFYICONDATAW TTrayIcon::IconData() const {
     return nid;
 }
 
-bool TTrayIcon::AddIcon() {
+void TTrayIcon::AddIcon() {
     NOTIFYICONDATAW nid = IconData();
-    return dyn::ShellNotifyIcon(NIM_ADD, &nid) != FALSE;
+    // A refused add is not an error to show: the icon comes when the shell next announces itself.
+    if (!dyn::ShellNotifyIcon(NIM_ADD, &nid))
+        FAddRefused(L"The shell did not take the tray icon; it is added again when the shell restarts");
 }
 
 void TTrayIcon::SetVisible(bool Value) {
     if (Value == FVisible)
         return;
+    bool removed = true;
+    if (Handle()) {
+        if (Value)
+            AddIcon();
+        else
+            removed = DeleteIcon();
+    }
+    // The state follows the request whatever the shell answered. A refused add comes back with the shell's
+    // next TaskbarCreated, for which the icon must count as shown; the shell refuses to delete only an icon
+    // it does not hold, so after a refused delete none shows either.
     FVisible = Value;
-    if (!Handle())
-        return;
-    // A refused add stays silent: the icon comes when the shell next announces itself with TaskbarCreated.
-    if (Value)
-        AddIcon();
-    else if (!DeleteIcon())
+    if (!removed)
         throw Exception(L"Cannot remove shell notification icon");
 }
 

@@ -1,6 +1,7 @@
 // The notification-area (tray) icon.
 #pragma once
 #include "Component.h"
+#include "DebugTrace.h"
 #include "Menus.h"
 #include "WndProc.h"
 #include <shellapi.h>
@@ -11,9 +12,10 @@ class TTrayIcon : public TComponent, public TWindowTarget {
     ~TTrayIcon() override;
     const wchar_t* ClassName() const override { return L"TTrayIcon"; }
 
-    String Hint;
     TPopupMenu* PopupMenu = nullptr;
     TNotifyEvent OnDblClick;
+    // The tip and the image are read when the icon is added: set them before it shows.
+    String Hint;
     // Borrowed: the owner keeps it alive while the icon shows. The notification area shows small icons, and a
     // small image is sharper than a large one shrunk.
     HICON Icon = nullptr;
@@ -32,11 +34,13 @@ class TTrayIcon : public TComponent, public TWindowTarget {
 
   private:
     NOTIFYICONDATAW IconData() const;
-    bool AddIcon();
+    void AddIcon();
     bool DeleteIcon();
     void ShowMenu();
 
     HWND FHandle = nullptr;
     bool FVisible = false;
     UINT FTaskbarCreated = 0;
+    // Each minimise, and each restart of the shell, asks again.
+    TTraceOnce FAddRefused;
 };

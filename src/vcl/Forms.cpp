@@ -91,6 +91,7 @@ void TForm::CreateWindowAndControls() {
     if (int dpi = WindowPixelsPerInch(FHandle); dpi != FPixelsPerInch)
         ChangeScale(dpi, nullptr);
     FCreated = true;
+    // Guarded: no window procedure, and so no barrier, is below this call, and the form exists either way.
     if (OnCreate)
         CallGuarded([this] { OnCreate(this); });
 }
@@ -98,7 +99,7 @@ void TForm::CreateWindowAndControls() {
 void TForm::OrderTabStops() {
     // The dialog manager tabs in z-order: put the focusable controls in tab order, the rest after them.
     // A form has a handful of controls: an insertion sort keeps equal keys in creation order without the
-    // merge machinery std::stable_sort links in (2 KB of the executable).
+    // merge machinery std::stable_sort links in.
     auto key = [](const TChildControl* c) { return c->TabStop ? c->TabOrder : INT_MAX; };
     std::vector<TChildControl*> order(FControls);
     for (size_t i = 1; i < order.size(); ++i)
@@ -248,7 +249,7 @@ LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         return 0; // IDOK/IDCANCEL from the dialog manager have no meaning here
     case WM_SHOWWINDOW:
         // Sent before the window appears on screen, so the show handler runs while the window is still
-        // hidden.
+        // hidden. Guarded: the window shows whether or not the handler fails.
         if (WParam && LParam == 0 && FCreated && OnShow)
             CallGuarded([this] { OnShow(this); });
         break;
@@ -256,6 +257,8 @@ LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         if (FCreated) {
             if (WParam != SIZE_MINIMIZED)
                 ApplyAnchors();
+            // Unguarded: nothing follows it, and the trampoline's barrier answers 0 for a failure as this
+            // does.
             if (OnResize)
                 OnResize(this);
         }
@@ -265,6 +268,8 @@ LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         return 0;
     case WM_CLOSE: {
         TCloseAction action = Application->MainForm() == this ? caFree : caHide;
+        // Unguarded on purpose: a close handler that fails leaves the window open, as the barrier stops the
+        // message before the action is taken.
         if (OnClose)
             OnClose(this, action);
         if (action == caNone)
@@ -273,8 +278,6 @@ LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
             Application->Terminate();
         else if (action == caHide)
             Hide();
-        else if (action == caMinimize)
-            ::ShowWindow(Wnd, SW_MINIMIZE);
         return 0;
     }
     }

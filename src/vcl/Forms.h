@@ -10,7 +10,7 @@
 #include <vector>
 
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
-enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TCloseAction { caNone, caHide, caFree };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 
 // A top-level window laid out from 96-DPI design values, scaled to the screen's resolution.
@@ -87,7 +87,6 @@ class TApplication : public TComponent {
     const wchar_t* ClassName() const override { return L"TApplication"; }
 
     void Initialize();
-    bool MainFormOnTaskBar = false;
     String Title;
     HICON Icon() const { return FIcon; }
     HICON SmallIcon() const { return FSmallIcon; }

@@ -2,13 +2,6 @@
 #include "Graphics.h"
 #include <algorithm>
 
-namespace {
-// Creating and deleting a memory DC per picture cost more than drawing the picture; one DC for the program's
-// life serves them all. It is released with the program's other statics.
-TUniqueDC PictureDC;
-TBitmap* PictureDCUser = nullptr;
-} // namespace
-
 void TCanvas::FillRect(const RECT& Rect) {
     TUniqueBrush brush(::CreateSolidBrush(BrushColor));
     ::FillRect(FDC, &Rect, brush.get());
@@ -26,12 +19,6 @@ int TCanvas::TextHeight(const String& Text) const {
     SIZE size{};
     ::GetTextExtentPoint32W(FDC, Text.c_str(), int(Text.size()), &size);
     return size.cy;
-}
-
-int TCanvas::TextWidth(const String& Text) const {
-    SIZE size{};
-    ::GetTextExtentPoint32W(FDC, Text.c_str(), int(Text.size()), &size);
-    return size.cx;
 }
 
 void TCanvas::DrawFocusRect(const RECT& Rect) {
@@ -71,6 +58,24 @@ HBITMAP CreateDib32(int Width, int Height, uint32_t** Bits) {
     return bitmap;
 }
 
+TBitmapCanvas::TBitmapCanvas(HBITMAP Bitmap) {
+    if (!Bitmap)
+        return;
+    FDC.reset(::CreateCompatibleDC(nullptr));
+    if (!FDC)
+        return;
+    FOldBitmap = ::SelectObject(FDC.get(), Bitmap);
+    SetHandle(FDC.get());
+}
+
+TBitmapCanvas::~TBitmapCanvas() {
+    if (!FDC)
+        return;
+    // The picture leaves the DC before the DC goes.
+    if (FOldBitmap)
+        ::SelectObject(FDC.get(), FOldBitmap);
+}
+
 void TBitmap::ReleaseImage() {
     if (FImage && --FImage->Users == 0)
         delete FImage;
@@ -78,7 +83,6 @@ void TBitmap::ReleaseImage() {
 }
 
 void TBitmap::NewImage(int Width, int Height) {
-    Dormant();
     ReleaseImage();
     FImage = new TImage;
     FImage->Width = Width;
@@ -89,21 +93,32 @@ void TBitmap::NewImage(int Width, int Height) {
         FImage->Bits = bits;
 }
 
+bool TBitmap::OwnImage() {
+    if (!FImage || !FImage->Bits || FImage->Width <= 0 || FImage->Height <= 0)
+        return false;
+    // Drawing still queued in a DC lands in the bits before they are read.
+    ::GdiFlush();
+    if (FImage->Users == 1)
+        return true;
+    // Other pictures show this image: the change goes into a copy of this picture's own.
+    const uint32_t* shared = FImage->Bits;
+    const int width = FImage->Width, height = FImage->Height;
+    NewImage(width, height);
+    if (!FImage->Bits)
+        return false;
+    std::copy_n(shared, size_t(width) * size_t(height), FImage->Bits);
+    return true;
+}
+
 void TBitmap::SetSize(int Width, int Height) {
     NewImage(Width, Height);
-    if (!FImage->Bits)
-        return;
     // A new picture is white, as the surface a picture is drawn onto.
-    std::fill_n(FImage->Bits, Width * Height, 0x00FFFFFFu);
-    if (PictureDCUser)
-        PictureDCUser->Dormant();
-    if (!PictureDC)
-        PictureDC.reset(::CreateCompatibleDC(nullptr));
-    if (!PictureDC)
-        return;
-    FOldBitmap = ::SelectObject(PictureDC.get(), FImage->Bitmap.get());
-    PictureDCUser = this;
-    FCanvas.SetHandle(PictureDC.get());
+    if (FImage->Bits)
+        std::fill_n(FImage->Bits, Width * Height, 0x00FFFFFFu);
+}
+
+TBitmapCanvas TBitmap::Draw() {
+    return TBitmapCanvas(OwnImage() ? FImage->Bitmap.get() : nullptr);
 }
 
 void TBitmap::Assign(TPersistent* Source) {
@@ -114,9 +129,6 @@ void TBitmap::Assign(TPersistent* Source) {
     }
     if (source == this || source->FImage == FImage)
         return;
-    // Neither may go on drawing on an image the other shows.
-    source->Dormant();
-    Dormant();
     ReleaseImage();
     FImage = source->FImage;
     if (FImage)
@@ -124,38 +136,17 @@ void TBitmap::Assign(TPersistent* Source) {
 }
 
 TBitmap::~TBitmap() {
-    // The shared DC must not be left holding a bitmap that is about to be deleted.
-    Dormant();
     ReleaseImage();
 }
 
 void TBitmap::MakeBottomLeftTransparent() {
-    if (!FImage || !FImage->Bits || FImage->Width <= 0 || FImage->Height <= 0)
+    if (!OwnImage())
         return;
-    // Drawing queued in the DC lands in the bits first.
-    ::GdiFlush();
     const size_t count = size_t(FImage->Width) * size_t(FImage->Height);
-    if (FImage->Users > 1) {
-        // Other pictures show this image: the change goes into a copy of this picture's own.
-        const uint32_t* shared = FImage->Bits;
-        NewImage(FImage->Width, FImage->Height);
-        if (!FImage->Bits)
-            return;
-        std::copy_n(shared, count, FImage->Bits);
-    }
     uint32_t* bits = FImage->Bits;
     const uint32_t key = bits[count - size_t(FImage->Width)] & 0x00FFFFFF;
     for (size_t i = 0; i < count; ++i) {
         uint32_t rgb = bits[i] & 0x00FFFFFF;
         bits[i] = rgb == key ? 0 : (rgb | 0xFF000000u);
-    }
-}
-
-void TBitmap::Dormant() {
-    if (PictureDCUser == this) {
-        ::SelectObject(PictureDC.get(), FOldBitmap);
-        PictureDCUser = nullptr;
-        FOldBitmap = nullptr;
-        FCanvas.SetHandle(nullptr);
     }
 }

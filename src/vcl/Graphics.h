@@ -22,7 +22,6 @@ class TCanvas {
     void FillRect(const RECT& Rect);
     void TextOut(int X, int Y, const String& Text);
     int TextHeight(const String& Text) const;
-    int TextWidth(const String& Text) const;
     void DrawFocusRect(const RECT& Rect);
 
   private:
@@ -35,10 +34,6 @@ class TIcon : public TPersistent {
     explicit TIcon(HICON Handle = nullptr) : FHandle(Handle) { MeasureSize(); }
     const wchar_t* ClassName() const override { return L"TIcon"; }
     HICON Handle() const { return FHandle; }
-    void SetHandle(HICON Handle) {
-        FHandle = Handle;
-        MeasureSize();
-    }
     // The colour image's size; the standard icon size for no handle or an icon without a colour image.
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
@@ -51,10 +46,27 @@ class TIcon : public TPersistent {
     int FHeight = 0;
 };
 
+// Draws on a picture through a memory DC of its own, for as long as it lives: the picture is selected into
+// the DC at the start and given back at the end, so nothing stays selected between drawings. Menus must not
+// show a bitmap that is selected into a DC; keep the canvas no longer than the drawing.
+class TBitmapCanvas : public TCanvas {
+  public:
+    // Neither copied nor moved: TBitmap::Draw hands it out in place.
+    TBitmapCanvas(const TBitmapCanvas&) = delete;
+    TBitmapCanvas& operator=(const TBitmapCanvas&) = delete;
+    ~TBitmapCanvas();
+
+  private:
+    friend class TBitmap;
+    // A canvas without a DC when the system has none to give, or the picture has no image: drawing does
+    // nothing.
+    explicit TBitmapCanvas(HBITMAP Bitmap);
+    TUniqueDC FDC;
+    HGDIOBJ FOldBitmap = nullptr;
+};
+
 // A picture in a 32-bit top-down DIB section. Copies share one image until one of them changes it, so the
-// submenu's items that show the same icon hold one bitmap between them. It is drawn on through a memory DC
-// that all pictures share, one at a time: a picture keeps the DC from SetSize until Dormant, or until another
-// picture takes it. A picture that holds the DC has its image to itself.
+// submenu's items that show the same icon hold one bitmap between them.
 class TBitmap : public TPersistent {
   public:
     TBitmap() = default;
@@ -62,18 +74,18 @@ class TBitmap : public TPersistent {
     TBitmap(const TBitmap&) = delete;
     TBitmap& operator=(const TBitmap&) = delete;
     const wchar_t* ClassName() const override { return L"TBitmap"; }
+    // A new, white image of that size.
     void SetSize(int Width, int Height);
-    // From another TBitmap: shows the same picture, dormant; the source gives the DC back too.
+    // From another TBitmap: shows the same picture.
     void Assign(TPersistent* Source) override;
     int Width() const { return FImage ? FImage->Width : 0; }
     int Height() const { return FImage ? FImage->Height : 0; }
     HBITMAP Handle() const { return FImage ? FImage->Bitmap.get() : nullptr; }
-    TCanvas& Canvas() { return FCanvas; }
+    // A canvas on this picture, which from now on has its image to itself.
+    TBitmapCanvas Draw();
     // Makes every pixel of the colour of the bottom-left pixel fully transparent (alpha 0) and every other
     // one opaque, so menus draw the picture without a box around it.
     void MakeBottomLeftTransparent();
-    // Gives the memory DC back; the picture stays. Menus must not show a bitmap that is selected into a DC.
-    void Dormant();
 
   private:
     // One picture's pixels and the pictures that show them. Pictures live on the user-interface thread
@@ -87,8 +99,9 @@ class TBitmap : public TPersistent {
     };
     // Takes a new image of that size, its pixels not yet set; null bits when the system has no room for it.
     void NewImage(int Width, int Height);
+    // Gives this picture an image of its own, a copy of the one it shares; false when there is none to
+    // change.
+    bool OwnImage();
     void ReleaseImage();
     TImage* FImage = nullptr;
-    HGDIOBJ FOldBitmap = nullptr;
-    TCanvas FCanvas;
 };

@@ -2,7 +2,6 @@
 #include "Menus.h"
 #include "Handlers.h"
 #include "ScopeExit.h"
-#include <algorithm>
 
 TBitmap& TMenuItem::Bitmap() {
     if (!FBitmap)
@@ -14,17 +13,6 @@ TMenuItem* TMenuItem::Add(std::unique_ptr<TMenuItem> Item) {
     Item->FParent = this;
     FItems.push_back(std::move(Item));
     return FItems.back().get();
-}
-
-std::unique_ptr<TMenuItem> TMenuItem::Remove(TMenuItem* Item) {
-    auto found =
-        std::find_if(FItems.begin(), FItems.end(), [Item](const auto& Own) { return Own.get() == Item; });
-    if (found == FItems.end())
-        return nullptr;
-    std::unique_ptr<TMenuItem> item = std::move(*found);
-    FItems.erase(found);
-    item->FParent = nullptr;
-    return item;
 }
 
 void TMenuItem::Clear() {
@@ -64,7 +52,6 @@ void TPopupMenu::BuildMenu(HMENU Menu, TMenuItem& Parent, UINT& LastCommand) {
             LastCommand = LastCommand % LastCommandId + 1;
             item->FCommand = mii.wID = LastCommand;
             if (item->HasBitmap() && item->Bitmap().Handle()) {
-                item->Bitmap().Dormant();
                 mii.fMask |= MIIM_BITMAP;
                 mii.hbmpItem = item->Bitmap().Handle();
             }

@@ -26,8 +26,6 @@ class TMenuItem : public TComponent {
     TMenuItem* Parent() const { return FParent; }
     // Appends the item, which from now on belongs to this one; returns it.
     TMenuItem* Add(std::unique_ptr<TMenuItem> Item);
-    // Takes the item out and hands it back; null when it is not a subitem of this one.
-    std::unique_ptr<TMenuItem> Remove(TMenuItem* Item);
     // Destroys every subitem, the last first.
     void Clear();
     // Runs OnClick when the item is enabled, as choosing it would.

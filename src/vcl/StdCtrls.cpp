@@ -132,6 +132,8 @@ void TListBox::DrawItem(const DRAWITEMSTRUCT& Item) {
     bool selected = (Item.itemState & ODS_SELECTED) && int(Item.itemID) >= 0;
     FCanvas.BrushColor = ::GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
     FCanvas.FontColor = ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+    // Unguarded: a line whose painting fails stays as it is, without its focus rectangle; the barrier reports
+    // it.
     if (int(Item.itemID) >= 0 && OnDrawItem)
         OnDrawItem(this, int(Item.itemID), Item.rcItem, Item.itemState);
     else

@@ -28,11 +28,7 @@ class TButton : public TChildControl {
     void CreateHandle(HFONT Font) override;
 };
 
-enum TOwnerDrawStateFlag : uint32_t {
-    odSelected = ODS_SELECTED,
-    odDisabled = ODS_DISABLED,
-    odFocused = ODS_FOCUS,
-};
+// The ODS_* flags of WM_DRAWITEM.
 using TOwnerDrawState = uint32_t;
 class TListBox;
 using TDrawItemEvent = std::function<void(TWinControl* Control, int Index, RECT Rect, TOwnerDrawState State)>;

@@ -124,7 +124,6 @@ class AppFixture : public ::testing::Test {
     void SetUp() override {
         FApplication = std::make_unique<TApplication>();
         Application->Initialize();
-        Application->MainFormOnTaskBar = true;
         Application->Title = L"Tavrik窗口置顶";
         Application->CreateForm(AppForm);
     }

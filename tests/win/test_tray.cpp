@@ -2,6 +2,7 @@
 // toggle, the about box and exit, and the icon survives a restart of the shell.
 #include "AppFixture.h"
 #include "FunctionPatch.h"
+#include "DebugTrace.h"
 #include "TestWindows.h"
 #include "TrayTestSupport.h"
 
@@ -30,6 +31,21 @@ bool HasTaskbarButton(HWND Window) {
 bool InTray() {
     return !AppForm->Visible() && AppForm->trayIcon->Visible() && IconShown();
 }
+
+// The lines of the debug trace while one lives.
+class TTraceLines {
+  public:
+    TTraceLines() : FPrevious(SetDebugSink([](const wchar_t* Line) { Lines.emplace_back(Line); })) {
+        Lines.clear();
+    }
+    ~TTraceLines() { SetDebugSink(FPrevious); }
+    TTraceLines(const TTraceLines&) = delete;
+    TTraceLines& operator=(const TTraceLines&) = delete;
+    static inline std::vector<std::wstring> Lines;
+
+  private:
+    TDebugSink FPrevious;
+};
 
 void RemoveIconBehindTheComponentsBack() {
     NOTIFYICONDATAW nid{};
@@ -322,4 +338,18 @@ TEST_F(Tray, TheTrayWindowLetsTaskbarCreatedThroughTheMessageFilter) {
     EXPECT_EQ(calls[0].Wnd, wnd);
     EXPECT_EQ(calls[0].Msg, ::RegisterWindowMessageW(L"TaskbarCreated"));
     EXPECT_EQ(calls[0].Action, 1u) << "MSGFLT_ALLOW";
+}
+
+// A shell that refuses the icon is said so through the debug trace once, not at every attempt.
+TEST_F(Tray, AnIconTheShellRefusesIsTracedOnce) {
+    Minimise();
+    ASSERT_TRUE(IconShown());
+    TTraceLines trace;
+    // The shell holds the icon already, so it refuses each of these adds.
+    const UINT taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+    for (int i = 0; i < 3; ++i)
+        ::SendMessageW(AppForm->trayIcon->Handle(), taskbarCreated, 0, 0);
+    ASSERT_EQ(trace.Lines.size(), 1u);
+    EXPECT_NE(trace.Lines[0].find(L"tray icon"), std::wstring::npos) << StringToUtf8(trace.Lines[0]);
+    EXPECT_TRUE(IconShown());
 }

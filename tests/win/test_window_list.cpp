@@ -219,9 +219,11 @@ TEST_F(WindowList, PicturesOfOneIconShareABitmapThatNoneChangesForTheOthers) {
     auto source = std::make_unique<TBitmap>();
     source->SetSize(4, 4);
     RECT corner{2, 0, 4, 2};
-    source->Canvas().BrushColor = RGB(200, 0, 0);
-    source->Canvas().FillRect(corner);
-    source->Dormant();
+    {
+        TBitmapCanvas canvas = source->Draw();
+        canvas.BrushColor = RGB(200, 0, 0);
+        canvas.FillRect(corner);
+    }
     const std::vector<uint32_t> drawn = PicturePixels(*source);
     TBitmap changed, kept;
     changed.Assign(source.get());
@@ -231,6 +233,36 @@ TEST_F(WindowList, PicturesOfOneIconShareABitmapThatNoneChangesForTheOthers) {
     EXPECT_EQ(PicturePixels(changed)[0], 0u);
     source.reset();
     EXPECT_EQ(PicturePixels(kept), drawn);
+}
+
+// Menus cannot show a bitmap that is selected into a DC: a picture is selected only while a canvas draws on
+// it, and none of a refresh's pictures is left selected.
+TEST_F(WindowList, APictureIsSelectedIntoADCOnlyWhileItIsDrawnOn) {
+    TUniqueDC dc(::CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(dc);
+    // A bitmap selected into one DC cannot be selected into another.
+    const auto selectable = [&dc](HBITMAP Bitmap) {
+        const HGDIOBJ old = ::SelectObject(dc.get(), Bitmap);
+        if (old)
+            ::SelectObject(dc.get(), old);
+        return old != nullptr;
+    };
+    TBitmap picture;
+    picture.SetSize(4, 4);
+    {
+        TBitmapCanvas canvas = picture.Draw();
+        EXPECT_FALSE(selectable(picture.Handle()));
+    }
+    EXPECT_TRUE(selectable(picture.Handle()));
+
+    TUniqueIcon icon = MakeTestIcon(32, RGB(0, 0, 200));
+    TTestWindow window(RegisterTestClass(icon.get()), L"选入 DC");
+    Refresh();
+    ASSERT_GT(AppForm->miWinProcs->Count(), 0);
+    for (int i = 0; i < AppForm->miWinProcs->Count(); ++i) {
+        ASSERT_TRUE(Item(i)->HasBitmap());
+        EXPECT_TRUE(selectable(Item(i)->Bitmap().Handle())) << i;
+    }
 }
 
 // The button, the tray menu's refresh and the list menu's refresh all run the one refresh.
