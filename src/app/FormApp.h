@@ -3,11 +3,13 @@
 #pragma once
 #include "ExtCtrls.h"
 #include "Forms.h"
-#include "IntList.h"
+#include "HotKey.h"
 #include "Menus.h"
+#include "PinKeeper.h"
 #include "RefreshState.h"
 #include "StdCtrls.h"
 #include "WinApi.h"
+#include <functional>
 #include <memory>
 
 class TAppForm : public TForm {
@@ -58,12 +60,18 @@ class TAppForm : public TForm {
 
     // Flips the window's pin state and returns the state the registry now records. A toggle of a window whose
     // toggle is still waiting on it changes nothing.
-    bool ToggleTopmost(TWindowHandle Window);
+    bool ToggleTopmost(TWindowHandle Window) { return FPins->Toggle(Window); }
+    // True when the registry holds the window.
+    bool IsTopmost(TWindowHandle Window) const { return FPins->IsPinned(Window); }
     void WinProcItemClick(TObject* Sender);
 
-    // The pinned-window registry (read-only view, for IsTopmost).
-    const TIntList& TopmostList() const { return *FTopmostList; }
-    int HotKeyId() const { return FHotKeyId; }
+    // The pinned-window registry and its keeping, made with the window.
+    const TIntList& TopmostList() const { return FPins->List(); }
+    TPinKeeper& Pins() { return *FPins; }
+    int HotKeyId() const { return FHotKey.Id(); }
+    bool HotKeyRegistered() const { return FHotKey.Registered(); }
+    // Whether the refresh leaves a window out as cloaked: the system's answer unless a test names its own.
+    void SetCloakedQuery(std::function<bool(HWND Window)> Query) { FCloakedQuery = std::move(Query); }
     // The refresh's enumeration hands each window it accepts to the refresh that runs; false when it could
     // not be kept, which ends the enumeration.
     bool CollectWindow(HWND Window) noexcept;
@@ -78,29 +86,29 @@ class TAppForm : public TForm {
     void RunPendingRefresh();
     void PostPendingRefresh();
     void AddWindow(HWND Window, const wchar_t* Title, HICON Icon);
+    // The line that shows the window; -1 when none does.
+    int LineOf(TWindowHandle Window) const;
+    void PinStateChanged(TWindowHandle Window, bool ByToggle);
     // The submenu item whose picture the memo entry names, if it is still there.
     TMenuItem* DrawnBefore(const TPictureMemo::TEntry* Entry) const;
     // The icon a line shows: its window's, or the standard one for a line without; foreign line data is an
     // invalid conversion.
     std::unique_ptr<TIcon> LineIcon(int Index) const;
 
-    std::unique_ptr<TIntList> FTopmostList;
-    int32_t FHotKeyId = 0;
+    std::unique_ptr<TPinKeeper> FPins;
+    TGlobalHotKey FHotKey;
+    std::function<bool(HWND Window)> FCloakedQuery = wm::IsCloaked;
     // The refresh that runs, if one does.
     std::unique_ptr<TRefreshState> FRefresh;
     bool FRefreshPending = false;
     // The form is being shown: its list is painted next, though not yet visible.
     bool FShowing = false;
-    // Windows whose toggle is waiting on the window manager.
-    std::vector<TWindowHandle> FToggling;
 };
 
 extern TAppForm* AppForm;
 
 // The version text of the running executable's file version; "0.0.0.0" without version information.
 String GetAppVersion();
-// True when the registry of AppForm holds the window.
-bool IsTopmost(TWindowHandle Window);
 
 // The refresh's enumeration callback; hands the windows it accepts to the refresh through AppForm.
 BOOL CALLBACK EnumWindowsProc(HWND Window, LPARAM Context);

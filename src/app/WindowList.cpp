@@ -161,6 +161,9 @@ bool TAppForm::CollectWindow(HWND Window) noexcept {
     if (!FRefresh)
         return true;
     try {
+        // Cloaked windows (another virtual desktop's, say) are as far out of sight as hidden ones.
+        if (FCloakedQuery && FCloakedQuery(Window))
+            return true;
         FRefresh->Windows.push_back(Window);
         return true;
     } catch (...) {
@@ -210,6 +213,14 @@ std::unique_ptr<TIcon> TAppForm::LineIcon(int Index) const {
     return IconFromHandle(entry ? entry->IconHandle() : nullptr);
 }
 
+int TAppForm::LineOf(TWindowHandle Window) const {
+    for (int i = 0; i < lbxProces->Count(); ++i)
+        if (auto* entry = CheckedCast<TListBoxItem>(lbxProces->Object(i));
+            entry && entry->WindowHandle() == Window)
+            return i;
+    return -1;
+}
+
 void TAppForm::lbxProcesDrawItem(TWinControl*, int Index, RECT Rect, TOwnerDrawState) {
     std::unique_ptr<TIcon> icon = LineIcon(Index);
     TCanvas& canvas = lbxProces->Canvas();
@@ -220,5 +231,19 @@ void TAppForm::lbxProcesDrawItem(TWinControl*, int Index, RECT Rect, TOwnerDrawS
     lbxProces->SetItemHeight(RaisedItemHeight(lbxProces->ItemHeight(), icon->Height()));
     icon->Draw(canvas.Handle(), Rect.left, Rect.top);
     const String text = lbxProces->Text(Index);
-    canvas.TextOut(textLeft, CenteredTextTop(Rect.top, Rect.bottom, canvas.TextHeight(text)), text);
+    const int textTop = CenteredTextTop(Rect.top, Rect.bottom, canvas.TextHeight(text));
+    auto* entry = CheckedCast<TListBoxItem>(lbxProces->Object(Index));
+    if (!entry || !IsTopmost(entry->WindowHandle())) {
+        canvas.TextOut(textLeft, textTop, text);
+        return;
+    }
+    const TPinMark mark = PinMarkOf(Rect.right, Rect.top, Rect.bottom, Scale(8), Scale(12), Scale(4));
+    const RECT clip{textLeft, Rect.top, std::max(textLeft, mark.TextRight), Rect.bottom};
+    canvas.TextOutClipped(textLeft, textTop, clip, text);
+    // In the line's own text colour, which the list chose for the selection and the system's contrast.
+    TUniqueBrush ink(::CreateSolidBrush(canvas.FontColor));
+    for (const TLineRect& part : mark.Parts) {
+        const RECT r{part.Left, part.Top, part.Right, part.Bottom};
+        ::FillRect(canvas.Handle(), &r, ink.get());
+    }
 }

@@ -43,7 +43,7 @@ class HotKeyTest : public AppFixture {
         ::SetForegroundWindow(Wnd);
         ASSERT_TRUE(PumpUntil([Wnd] { return ::GetForegroundWindow() == Wnd; }));
     }
-    static bool Pinned(HWND Wnd) { return IsTopmost(HandleFromWnd(Wnd)); }
+    static bool Pinned(HWND Wnd) { return AppForm->IsTopmost(HandleFromWnd(Wnd)); }
 
     std::unique_ptr<TTargetProcess> FTargets;
     HWND Target = nullptr;

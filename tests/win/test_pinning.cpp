@@ -37,13 +37,13 @@ TEST_F(PinningTest, TogglingTwicePinsThenRestoresBandAndRegistry) {
     ASSERT_FALSE(InTopmostBand(A));
     EXPECT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(A)));
     EXPECT_TRUE(InTopmostBand(A));
-    EXPECT_TRUE(IsTopmost(HandleFromWnd(A)));
+    EXPECT_TRUE(AppForm->IsTopmost(HandleFromWnd(A)));
     // Zero-extended: the registry holds the 32-bit handle with an empty upper half.
     EXPECT_EQ(Registry(), std::vector<int64_t>{Entry(A)});
 
     EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(A)));
     EXPECT_FALSE(InTopmostBand(A));
-    EXPECT_FALSE(IsTopmost(HandleFromWnd(A)));
+    EXPECT_FALSE(AppForm->IsTopmost(HandleFromWnd(A)));
     EXPECT_TRUE(Registry().empty());
 }
 
@@ -76,12 +76,12 @@ TEST_F(PinningTest, WindowThatRefusesTheBandIsNotRecordedAsPinned) {
         nullptr);
     EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(refuser.Handle())));
     EXPECT_FALSE(InTopmostBand(refuser.Handle()));
-    EXPECT_FALSE(IsTopmost(HandleFromWnd(refuser.Handle())));
+    EXPECT_FALSE(AppForm->IsTopmost(HandleFromWnd(refuser.Handle())));
 }
 
 TEST_F(PinningTest, WindowTopmostForAnotherReasonCountsAsNotPinned) {
     ASSERT_TRUE(InTopmostBand(C));
-    EXPECT_FALSE(IsTopmost(HandleFromWnd(C)));
+    EXPECT_FALSE(AppForm->IsTopmost(HandleFromWnd(C)));
     EXPECT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(C)));
     EXPECT_TRUE(InTopmostBand(C));
     EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(C)));
@@ -91,7 +91,7 @@ TEST_F(PinningTest, WindowTopmostForAnotherReasonCountsAsNotPinned) {
 TEST_F(PinningTest, WindowTakenOutOfTheBandElsewhereIsUnpinnedAtItsNextToggle) {
     AppForm->ToggleTopmost(HandleFromWnd(A));
     ::SetWindowPos(A, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    EXPECT_TRUE(IsTopmost(HandleFromWnd(A)));
+    EXPECT_TRUE(AppForm->IsTopmost(HandleFromWnd(A)));
     EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(A)));
     EXPECT_FALSE(InTopmostBand(A));
     EXPECT_TRUE(Registry().empty());
@@ -106,7 +106,7 @@ TEST_F(PinningTest, HandlesThatAreNoWindowAreNeverRecorded) {
     for (HWND wnd : {gone, HWND(nullptr)}) {
         SCOPED_TRACE(reinterpret_cast<uintptr_t>(wnd));
         EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(wnd)));
-        EXPECT_FALSE(IsTopmost(HandleFromWnd(wnd)));
+        EXPECT_FALSE(AppForm->IsTopmost(HandleFromWnd(wnd)));
         EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(wnd)));
     }
     EXPECT_TRUE(Registry().empty());
@@ -147,7 +147,7 @@ TEST_F(PinningTest, TraySubmenuItemTogglesTheWindowInItsTag) {
     item->OnClick = [](TObject* Sender) { AppForm->WinProcItemClick(Sender); };
     item->Click();
     EXPECT_TRUE(InTopmostBand(A));
-    EXPECT_TRUE(IsTopmost(HandleFromWnd(A)));
+    EXPECT_TRUE(AppForm->IsTopmost(HandleFromWnd(A)));
     item->Click();
     EXPECT_FALSE(InTopmostBand(A));
     EXPECT_TRUE(Registry().empty());

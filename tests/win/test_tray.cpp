@@ -178,14 +178,14 @@ TEST_F(Tray, SubmenuEntryTogglesItsWindowAndAStaleEntryIsHarmless) {
     TBoxWatcher errors(L"Tavrik窗口置顶");
     ASSERT_TRUE(choose());
     EXPECT_TRUE(::GetWindowLongW(targetHandle, GWL_EXSTYLE) & WS_EX_TOPMOST);
-    EXPECT_TRUE(IsTopmost(HandleFromWnd(targetHandle)));
+    EXPECT_TRUE(AppForm->IsTopmost(HandleFromWnd(targetHandle)));
     EXPECT_TRUE(InTray()) << "the main window stays hidden";
     ASSERT_EQ(AppForm->miWinProcs->Count(), entries);
     EXPECT_EQ(AppForm->miWinProcs->Items(index), entry) << "the submenu is not rebuilt";
 
     ASSERT_TRUE(choose());
     EXPECT_FALSE(::GetWindowLongW(targetHandle, GWL_EXSTYLE) & WS_EX_TOPMOST);
-    EXPECT_FALSE(IsTopmost(HandleFromWnd(targetHandle)));
+    EXPECT_FALSE(AppForm->IsTopmost(HandleFromWnd(targetHandle)));
 
     // Closed since the refresh: the entry still hands its old handle to the toggle, and nothing goes wrong.
     target.reset();
