@@ -102,22 +102,29 @@ void TPinKeeper::Check() {
             record.AskedBackAt = 0;
             continue;
         }
-        // A request still waiting in a busy or hung window's queue is not a new departure.
-        if ((record.AskedBackAt != 0 && now - record.AskedBackAt < RequestGraceMs) || wm::IsHung(window))
+        // A hung window's requests wait in its queue; more would change nothing.
+        if (wm::IsHung(window))
             continue;
-        if (record.AskedBackAt != 0)
-            TraceWindow(L"Kestrow: window %08X kept its band after being asked back", window);
-        std::erase_if(record.Departures, [now](ULONGLONG At) { return now - At >= DepartureMemoryMs; });
-        record.Departures.push_back(now);
-        if (record.Departures.size() >= DeparturesToLetGo) {
-            // The program never fights a window that insists.
-            TraceWindow(L"Kestrow: window %08X left the topmost band five times in ten seconds; let go",
-                        window);
-            Remove(window);
-            Changed(window, false);
-            continue;
+        // Within the time a request is given, the window may not have carried it out yet (a busy one), or
+        // carried it out and left again: it is asked back either way, but counts one departure, so a busy
+        // window is not let go for being slow.
+        const bool pending = record.AskedBackAt != 0 && now - record.AskedBackAt < RequestGraceMs;
+        if (!pending) {
+            if (record.AskedBackAt != 0)
+                TraceWindow(L"Kestrow: window %08X out of the topmost band again after being asked back",
+                            window);
+            std::erase_if(record.Departures, [now](ULONGLONG At) { return now - At >= DepartureMemoryMs; });
+            record.Departures.push_back(now);
+            if (record.Departures.size() >= DeparturesToLetGo) {
+                // The program never fights a window that insists.
+                TraceWindow(L"Kestrow: window %08X left the topmost band five times in ten seconds; let go",
+                            window);
+                Remove(window);
+                Changed(window, false);
+                continue;
+            }
+            record.AskedBackAt = now;
         }
-        record.AskedBackAt = now;
         wm::RequestTopmostBand(window);
     }
 }

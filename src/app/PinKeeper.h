@@ -25,9 +25,10 @@ class TPinKeeper {
     // The fifth departure within ten seconds lets the window go.
     static constexpr size_t DeparturesToLetGo = 5;
     static constexpr ULONGLONG DepartureMemoryMs = 10000;
-    // A window asked back is given this long to carry out the queued request before its absence counts
-    // again: a busy window is not fought, and four of these still fit into the ten seconds.
-    static constexpr ULONGLONG RequestGraceMs = 1000;
+    // A window asked back is given this long to carry out the queued request before its absence counts as a
+    // departure again: a busy window is not let go for being slow. A window that leaves again sooner is asked
+    // back all the same; the check cannot tell it from a slow one, so its departures count this far apart.
+    static constexpr ULONGLONG RequestGraceMs = 600;
 
     // Handles in the order they were pinned, zero-extended; no attached objects.
     const TIntList& List() const { return FTopmostList; }
