@@ -51,6 +51,13 @@ bool TPinKeeper::Toggle(TWindowHandle Window) {
     // window alone while its toggle runs.
     if (Toggling(Window))
         return IsPinned(Window);
+    // A handle now of another window is not the window pinned here: the stranger is pinned afresh, never
+    // unpinned on its predecessor's account.
+    if (const int32_t index = FTopmostList.IndexOf(HandleToInt64(Window));
+        index >= 0 && IdentityOf(Window) != FRecords[size_t(index)].Identity) {
+        Remove(Window);
+        Changed(Window, false);
+    }
     FToggling.push_back(Window);
     // Toggles that run during the wait end before this one resumes, so this window is always the last entry.
     TScopeExit done([this] { FToggling.pop_back(); });
@@ -80,6 +87,7 @@ bool TPinKeeper::Toggle(TWindowHandle Window) {
 
 void TPinKeeper::Check() {
     const ULONGLONG now = ::GetTickCount64();
+    const bool wholeCheck = FChecks++ % IdentityEveryChecks == 0;
     // Nothing here waits on another thread. A window of this thread moves inside SetWindowPos, and its
     // handlers (ours, if it is the main window) may change the registry there, so each window is looked up
     // again by its handle and no record is held across the request.
@@ -93,12 +101,13 @@ void TPinKeeper::Check() {
         TPinRecord& record = FRecords[size_t(index)];
         // A closed window has no thread; a handle given to a new window has another one. Neither is the
         // window pinned here, and no stranger is put on top.
-        if (IdentityOf(window) != record.Identity) {
+        const bool inBand = wm::InTopmostBand(window);
+        if ((!inBand || wholeCheck) && IdentityOf(window) != record.Identity) {
             Remove(window);
             Changed(window, false);
             continue;
         }
-        if (wm::InTopmostBand(window)) {
+        if (inBand) {
             record.AskedBackAt = 0;
             continue;
         }

@@ -19,9 +19,15 @@ class TPinKeeper {
 
     static constexpr UINT CM_KEEPPINS = WM_APP + 3;
     static constexpr UINT_PTR KeepTimerId = 0x4B50;
-    // Under Wine the check alone notices a window leaving the band: a quarter second keeps a pin's absence
-    // short and costs the idle program little.
-    static constexpr UINT CheckIntervalMs = 250;
+    // Under Wine the check alone notices a window leaving the band, and each wake-up of the idle program and
+    // each question about another process's window is a round trip to the server (a few hundredths of a
+    // millisecond each, a quarter of a millisecond a check with five pins): 0.8 s brings a window back within
+    // a second and keeps five pins under 20 ms of CPU a minute.
+    static constexpr UINT CheckIntervalMs = 800;
+    // Whose a window out of the band is, is asked before anything is done to it, at every check; whose a
+    // window in the band is, only at every sixth (about five seconds), to forget a handle a topmost stranger
+    // took over.
+    static constexpr unsigned IdentityEveryChecks = 6;
     // The fifth departure within ten seconds lets the window go.
     static constexpr size_t DeparturesToLetGo = 5;
     static constexpr ULONGLONG DepartureMemoryMs = 10000;
@@ -68,5 +74,6 @@ class TPinKeeper {
     // Windows whose toggle is waiting on the window manager.
     std::vector<TWindowHandle> FToggling;
     bool FKeeping = false;
+    unsigned FChecks = 0;
     std::vector<TUniqueWinEventHook> FHooks;
 };
