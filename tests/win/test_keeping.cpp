@@ -3,6 +3,7 @@
 // runs while nothing is pinned. The windows belong to another process, as the program's usually do; the check
 // runs on this thread's form, so the tests pump messages while they wait.
 #include "AppFixture.h"
+#include "DebugOutput.h"
 #include "TargetProcess.h"
 #include "TestWindows.h"
 
@@ -84,6 +85,7 @@ TEST_F(Keeping, WindowThatKeepsLeavingIsLetGo) {
     AppForm->ToggleTopmost(HandleFromWnd(B));
 
     // A itself leaves the band whenever it finds itself back in it.
+    TDebugOutput trace;
     const auto start = TClock::now();
     int departures = 0;
     while (Pinned(A) && TClock::now() - start < std::chrono::seconds(10)) {
@@ -93,6 +95,7 @@ TEST_F(Keeping, WindowThatKeepsLeavingIsLetGo) {
     }
     EXPECT_FALSE(Pinned(A)) << "let go within ten seconds";
     EXPECT_GE(departures, 5);
+    EXPECT_EQ(trace.Count({"let go"}), 1u) << "the letting go leaves a trace";
     PumpMessages(600);
     EXPECT_FALSE(InTopmostBand(A)) << "not fought any more";
     EXPECT_EQ(AppForm->btnTopmost->Caption(), L"置顶(&T)");
@@ -161,16 +164,19 @@ TEST_F(Keeping, ClosedWindowLeavesTheRegistryAtTheNextCheck) {
 TEST_F(Keeping, HandleNowOfAnotherWindowIsForgottenAndNotPutOnTop) {
     AppForm->ToggleTopmost(HandleFromWnd(A));
     AppForm->ToggleTopmost(HandleFromWnd(B));
-    const TWindowHandle taken = HandleFromWnd(A);
-    AppForm->Pins().IdentityOf = [taken](TWindowHandle Window) {
+    const TWindowHandle takenA = HandleFromWnd(A), takenB = HandleFromWnd(B);
+    AppForm->Pins().IdentityOf = [takenA, takenB](TWindowHandle Window) {
         wm::TWindowIdentity identity = wm::WindowIdentity(Window);
-        if (Window == taken)
+        if (Window == takenA || Window == takenB)
             identity.ThreadId += 1;
         return identity;
     };
+    // The toggle of a taken-over handle pins the new window; it does not unpin it for its predecessor.
+    EXPECT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(B)));
+    EXPECT_TRUE(InTopmostBand(B));
     LeaveBand(A);
     EXPECT_TRUE(PumpUntil([this] { return !Pinned(A); }, 1000));
-    PumpMessages(600);
+    PumpMessages(900);
     EXPECT_FALSE(InTopmostBand(A));
     EXPECT_TRUE(Pinned(B));
 }

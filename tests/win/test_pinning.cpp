@@ -1,6 +1,7 @@
 // The pinned-window registry and the topmost toggle, checked against windows of another process whose band is
 // read from outside.
 #include "AppFixture.h"
+#include "DebugOutput.h"
 #include "TargetProcess.h"
 #include "TestWindows.h"
 
@@ -74,7 +75,11 @@ TEST_F(PinningTest, WindowThatRefusesTheBandIsNotRecordedAsPinned) {
             return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
         },
         nullptr);
-    EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(refuser.Handle())));
+    {
+        TDebugOutput trace;
+        EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(refuser.Handle())));
+        EXPECT_EQ(trace.Count({"kept its band"}), 1u) << "the refusal leaves a trace";
+    }
     EXPECT_FALSE(InTopmostBand(refuser.Handle()));
     EXPECT_FALSE(AppForm->IsTopmost(HandleFromWnd(refuser.Handle())));
 }
