@@ -92,6 +92,7 @@ void TPinKeeper::Check() {
     // handlers (ours, if it is the main window) may change the registry there, so each window is looked up
     // again by its handle and no record is held across the request.
     std::vector<TWindowHandle> windows;
+    windows.reserve(size_t(FTopmostList.Count()));
     for (int32_t i = 0; i < FTopmostList.Count(); ++i)
         windows.push_back(TWindowHandle(FTopmostList.Get(i)));
     for (const TWindowHandle window : windows) {
