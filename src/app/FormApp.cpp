@@ -1,6 +1,7 @@
 // The main window's layout, creation, showing and closing, and the version text of its caption.
 #include "FormApp.h"
 #include "ScopeExit.h"
+#include "DebugTrace.h"
 #include "VersionText.h"
 
 TAppForm* AppForm = nullptr;
@@ -47,6 +48,8 @@ const TControlRow AppFormControls[] = {
     {KESTROW_FIELD(TButton, btnRefresh),  {192, 8, 75, 25},   akTop | akRight,                    L"刷新(&R)", 3, &TAppForm::btnRefreshClick},
 };
 // clang-format on
+// The label's place when it says that F8 is taken: the same right edge and line, room for the longer text.
+constexpr TControlBounds HotKeyUnavailableBounds{95, 14, 88, 13};
 
 struct TMenuRow {
     TMenuItem* TAppForm::*Field;
@@ -127,6 +130,14 @@ void TAppForm::BindEvents() {
     OnResize = bind(&TAppForm::FormResize);
     SetMessageHandler(WM_HOTKEY, [this](TMessage& Message) { WMHotKey(Message); });
     SetMessageHandler(CM_PENDINGREFRESH, [this](TMessage&) { RunPendingRefresh(); });
+    SetMessageHandler(WM_TIMER, [this](TMessage& Message) {
+        if (Message.WParam == TPinKeeper::KeepTimerId && FPins)
+            FPins->Check();
+    });
+    SetMessageHandler(TPinKeeper::CM_KEEPPINS, [this](TMessage&) {
+        if (FPins)
+            FPins->Check();
+    });
     lbxProces->OnDrawItem = [this](TWinControl* Control, int Index, RECT Rect, TOwnerDrawState State) {
         lbxProcesDrawItem(Control, Index, Rect, State);
     };
@@ -139,10 +150,17 @@ void TAppForm::BindEvents() {
 
 void TAppForm::FormCreate(TObject*) {
     SetCaption(Caption() + L" " + GetAppVersion());
-    FTopmostList = std::make_unique<TIntList>();
-    // String atoms lie in 0xC000-0xFFFF; every copy of the program gets the same atom and so the same id.
-    FHotKeyId = int32_t(uint16_t(::GlobalAddAtomW(L"MyHotKey"))) - 0xC000;
-    ::RegisterHotKey(Handle(), FHotKeyId, 0, VK_F8);
+    FPins = std::make_unique<TPinKeeper>(Handle());
+    FPins->OnChange = [this](TWindowHandle Window, bool ByToggle) { PinStateChanged(Window, ByToggle); };
+    // Every copy of the program gets the same atom and so the same id. Asking for the handle creates the
+    // window, so the key is bound to the window that receives its notifications.
+    FHotKey = TGlobalHotKey(Handle(), L"MyHotKey", 0, VK_F8);
+    if (!FHotKey.Registered()) {
+        DebugTrace(L"F8 is not available as a hot key", FHotKey.Error());
+        // Wider to the left, where the label has room; its right edge stays by the buttons.
+        Label1->SetDesignBounds(HotKeyUnavailableBounds);
+        Label1->SetCaption(L"热键：F8 不可用");
+    }
 }
 
 void TAppForm::FormShow(TObject*) {
@@ -150,8 +168,7 @@ void TAppForm::FormShow(TObject*) {
 }
 
 void TAppForm::FormClose(TObject*, TCloseAction&) {
-    ::UnregisterHotKey(Handle(), FHotKeyId);
-    ::GlobalDeleteAtom(ATOM(FHotKeyId + 0xC000));
+    FHotKey.Release();
 }
 
 String GetAppVersion() {

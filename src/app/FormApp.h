@@ -3,12 +3,14 @@
 #pragma once
 #include "ExtCtrls.h"
 #include "Forms.h"
-#include "IntList.h"
+#include "HotKey.h"
 #include "Menus.h"
+#include "PinKeeper.h"
 #include "RefreshState.h"
 #include "StdCtrls.h"
 #include "WinApi.h"
 #include "WindowCatalogue.h"
+#include <functional>
 #include <memory>
 
 class TAppForm : public TForm {
@@ -71,12 +73,18 @@ class TAppForm : public TForm {
 
     // Flips the window's pin state and returns the state the registry now records. A toggle of a window whose
     // toggle is still waiting on it changes nothing.
-    bool ToggleTopmost(TWindowHandle Window);
+    bool ToggleTopmost(TWindowHandle Window) { return FPins->Toggle(Window); }
+    // True when the registry holds the window.
+    bool IsTopmost(TWindowHandle Window) const { return FPins->IsPinned(Window); }
     void WinProcItemClick(TObject* Sender);
 
-    // The pinned-window registry (read-only view, for IsTopmost).
-    const TIntList& TopmostList() const { return *FTopmostList; }
-    int HotKeyId() const { return FHotKeyId; }
+    // The pinned-window registry and its keeping, made with the window.
+    const TIntList& TopmostList() const { return FPins->List(); }
+    TPinKeeper& Pins() { return *FPins; }
+    int HotKeyId() const { return FHotKey.Id(); }
+    bool HotKeyRegistered() const { return FHotKey.Registered(); }
+    // Whether the refresh leaves a window out as cloaked: the system's answer unless a test names its own.
+    void SetCloakedQuery(std::function<bool(HWND Window)> Query) { FCloakedQuery = std::move(Query); }
     // Posted to the form to run a refresh that was asked for while it could not run.
     static constexpr UINT CM_PENDINGREFRESH = WM_APP + 2;
 
@@ -88,6 +96,9 @@ class TAppForm : public TForm {
     void RunPendingRefresh();
     void PostPendingRefresh();
     void AddWindow(HWND Window, const wchar_t* Title, HICON Icon);
+    // The line that shows the window; -1 when none does.
+    int LineOf(TWindowHandle Window) const;
+    void PinStateChanged(TWindowHandle Window, bool ByToggle);
     // The submenu item whose picture the memo entry names, if it is still there.
     TMenuItem* DrawnBefore(const TPictureMemo::TEntry* Entry) const;
     // The icon a line shows and its height: its window's, or none, as tall as a standard icon, for a line
@@ -98,20 +109,17 @@ class TAppForm : public TForm {
     };
     TLineIcon LineIcon(int Index) const;
 
-    std::unique_ptr<TIntList> FTopmostList;
-    int32_t FHotKeyId = 0;
+    std::unique_ptr<TPinKeeper> FPins;
+    TGlobalHotKey FHotKey;
+    std::function<bool(HWND Window)> FCloakedQuery = wm::IsCloaked;
     // The refresh that runs, if one does.
     std::unique_ptr<TRefreshState> FRefresh;
     bool FRefreshPending = false;
     // A refresh asked for by a showing waits among the pending ones: the one that runs keeps its promise.
     bool FPendingForShowing = false;
-    // Windows whose toggle is waiting on the window manager.
-    std::vector<TWindowHandle> FToggling;
 };
 
 extern TAppForm* AppForm;
 
 // The version text of the running executable's file version; "0.0.0.0" without version information.
 String GetAppVersion();
-// True when the registry of AppForm holds the window.
-bool IsTopmost(TWindowHandle Window);

@@ -1,9 +1,8 @@
-// The pinned-window registry, the topmost toggle behind every way of pinning, the commands on the selected
-// list line and the F8 hot key.
+// The pin state as the main window shows it, the commands on the selected list line and the F8 hot key; the
+// registry and the toggle behind every way of pinning are the pin keeper's.
 #include "FormApp.h"
 #include "ScopeExit.h"
 #include "myctrls.h"
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -24,39 +23,24 @@ std::optional<TWindowHandle> SelectedWindow(const TListBox& List) {
 }
 } // namespace
 
-bool IsTopmost(TWindowHandle Window) {
-    return AppForm->TopmostList().IndexOf(HandleToInt64(Window)) >= 0;
-}
-
-bool TAppForm::ToggleTopmost(TWindowHandle Window) {
-    const int64_t value = HandleToInt64(Window);
-    // The band change below waits on the window, and a handler that runs meanwhile may toggle again. Another
-    // window's toggle may go ahead; this window's is refused, so the two never interleave.
-    if (std::find(FToggling.begin(), FToggling.end(), Window) != FToggling.end())
-        return FTopmostList->IndexOf(value) >= 0;
-    FToggling.push_back(Window);
-    // Toggles that run during the wait end before this one resumes, so this window is always the last entry.
-    TScopeExit done([this] { FToggling.pop_back(); });
-    // The window manager is asked first and the registry follows only what it did, so a window whose band
-    // cannot change (an elevated program's, a closed one, the null handle F8 sees with no foreground window)
-    // never reads as pinned. The registry is read again after the wait, since other toggles may have changed
-    // it meanwhile.
-    if (FTopmostList->IndexOf(value) < 0) {
-        if (wm::SetTopmostBand(Window, true) && FTopmostList->IndexOf(value) < 0)
-            FTopmostList->Add(value);
-    } else if (wm::SetTopmostBand(Window, false) || !wm::IsWindowAlive(Window)) {
-        // A closed window cannot be unpinned, but keeping its handle would make its successor read as pinned.
-        if (int32_t index = FTopmostList->IndexOf(value); index >= 0)
-            FTopmostList->Delete(index);
-    }
-    return FTopmostList->IndexOf(value) >= 0;
-}
-
 void TAppForm::WinProcItemClick(TObject* Sender) {
     auto* item = CheckedCast<TMenuItem>(Sender);
     if (!item)
         throw EInvalidCast();
     ToggleTopmost(HandleFromTag(item->Tag));
+}
+
+void TAppForm::PinStateChanged(TWindowHandle Window, bool ByToggle) {
+    // The line's pin mark follows the registry whatever changed it.
+    if (const int line = LineOf(Window); line >= 0)
+        lbxProces->InvalidateLine(line);
+    // A toggle's caller sets the captions it owns (the pin button's after a press, none after F8 or the
+    // tray); a pin the keeping dropped leaves the button offering to pin again.
+    if (ByToggle)
+        return;
+    const int selected = lbxProces->ItemIndex();
+    if (selected >= 0 && selected == LineOf(Window))
+        btnTopmost->SetCaption(PinStateCaption(false));
 }
 
 void TAppForm::btnTopmostClick(TObject*) {

@@ -2,6 +2,7 @@
 // Window handles travel as 32-bit values; Windows guarantees that a handle's upper half is the sign extension
 // of its lower half, so a 64-bit HWND is rebuilt by sign extension.
 #pragma once
+#include "DynCalls.h"
 #include <windows.h>
 #include <cstdint>
 #include <string>
@@ -99,6 +100,42 @@ inline bool SetTopmostBand(TWindowHandle Window, bool Topmost) {
         return WaitForBand(wnd, Topmost, deadline);
     return true;
 }
+// The band as the window manager shows it. Reading the style sends nothing and never waits.
+inline bool InTopmostBand(TWindowHandle Window) {
+    return (::GetWindowLongW(WndFromHandle(Window), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+// Asks for the topmost band, queued for a window of another thread, so that a busy or hung one cannot hold
+// the caller, and without activating the window: putting a pin back must not take the user's focus.
+inline void RequestTopmostBand(TWindowHandle Window) {
+    ::SetWindowPos(WndFromHandle(Window), HWND_TOPMOST, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
+}
+// True once the system counts the window as not answering (five seconds on Windows); asks nothing of it.
+inline bool IsHung(TWindowHandle Window) {
+    return ::IsHungAppWindow(WndFromHandle(Window)) != FALSE;
+}
+
+// Who a window belongs to. A handle the window manager hands to a new window comes with another thread (and
+// usually process); a closed window's handle has none (0, 0).
+struct TWindowIdentity {
+    DWORD ThreadId = 0;
+    DWORD ProcessId = 0;
+    bool operator==(const TWindowIdentity&) const = default;
+};
+inline TWindowIdentity WindowIdentity(TWindowHandle Window) {
+    TWindowIdentity identity;
+    identity.ThreadId = ::GetWindowThreadProcessId(WndFromHandle(Window), &identity.ProcessId);
+    return identity;
+}
+
+// Windows 8 and later cloak windows that stay "visible" but are not on screen (another virtual desktop's,
+// suspended store apps). No dwmapi, or a failed call (Windows 7 without composition, Wine), means shown.
+inline bool IsCloaked(HWND Wnd) {
+    constexpr DWORD dwmwaCloaked = 14; // DWMWA_CLOAKED, which older headers lack
+    DWORD cloaked = 0;
+    return SUCCEEDED(dyn::DwmGetWindowAttribute(Wnd, dwmwaCloaked, &cloaked, sizeof cloaked)) && cloaked != 0;
+}
+
 inline bool IsWindowAlive(TWindowHandle Window) {
     return ::IsWindow(WndFromHandle(Window)) != FALSE;
 }

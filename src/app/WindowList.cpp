@@ -82,7 +82,8 @@ void TAppForm::RefreshWindowList(TRefreshFor Reason) {
             lastLetIn = now;
         }
         const HWND window = FRefresh->Windows[i];
-        if (window == leftOut || !IsListable(window))
+        // Cloaked windows (another virtual desktop's, say) are as far out of sight as hidden ones.
+        if (window == leftOut || !IsListable(window) || (FCloakedQuery && FCloakedQuery(window)))
             continue;
         const std::wstring title = WindowTitle(window);
         if (title.empty())
@@ -152,6 +153,14 @@ TAppForm::TLineIcon TAppForm::LineIcon(int Index) const {
                  : TLineIcon{nullptr, ::GetSystemMetrics(SM_CYICON)};
 }
 
+int TAppForm::LineOf(TWindowHandle Window) const {
+    for (int i = 0; i < lbxProces->Count(); ++i)
+        if (auto* entry = CheckedCast<TListBoxItem>(lbxProces->Object(i));
+            entry && entry->WindowHandle() == Window)
+            return i;
+    return -1;
+}
+
 void TAppForm::lbxProcesDrawItem(TWinControl*, int Index, RECT Rect, TOwnerDrawState) {
     const TLineIcon icon = LineIcon(Index);
     TCanvas& canvas = lbxProces->Canvas();
@@ -164,5 +173,19 @@ void TAppForm::lbxProcesDrawItem(TWinControl*, int Index, RECT Rect, TOwnerDrawS
     if (icon.Handle)
         ::DrawIconEx(canvas.Handle(), Rect.left, Rect.top, icon.Handle, 0, 0, 0, nullptr, DI_NORMAL);
     const String text = lbxProces->Text(Index);
-    canvas.TextOut(textLeft, CenteredTextTop(Rect.top, Rect.bottom, canvas.TextHeight(text)), text);
+    const int textTop = CenteredTextTop(Rect.top, Rect.bottom, canvas.TextHeight(text));
+    auto* entry = CheckedCast<TListBoxItem>(lbxProces->Object(Index));
+    if (!entry || !IsTopmost(entry->WindowHandle())) {
+        canvas.TextOut(textLeft, textTop, text);
+        return;
+    }
+    const TPinMark mark = PinMarkOf(Rect.right, Rect.top, Rect.bottom, Scale(8), Scale(12), Scale(4));
+    const RECT clip{textLeft, Rect.top, std::max(textLeft, mark.TextRight), Rect.bottom};
+    canvas.TextOutClipped(textLeft, textTop, clip, text);
+    // In the line's own text colour, which the list chose for the selection and the system's contrast.
+    TUniqueBrush ink(::CreateSolidBrush(canvas.FontColor));
+    for (const TLineRect& part : mark.Parts) {
+        const RECT r{part.Left, part.Top, part.Right, part.Bottom};
+        ::FillRect(canvas.Handle(), &r, ink.get());
+    }
 }

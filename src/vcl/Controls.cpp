@@ -27,6 +27,19 @@ void TChildControl::PlaceDesignRect() {
     FBottomGap = parent.Scale(parent.DesignClientHeight()) - FPlaced.bottom;
 }
 
+void TChildControl::SetDesignBounds(TControlBounds Bounds) {
+    FDesign = Bounds;
+    PlaceDesignRect();
+    if (!FHandle)
+        return;
+    RECT client{};
+    ::GetClientRect(FParent->ParentHandle(), &client);
+    HDWP defer = ::BeginDeferWindowPos(1);
+    AnchorTo(client.right, client.bottom, defer);
+    if (defer)
+        ::EndDeferWindowPos(defer);
+}
+
 void TChildControl::ChangeScale(int, int, HFONT Font) {
     PlaceDesignRect();
     if (FHandle)

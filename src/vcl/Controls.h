@@ -51,6 +51,8 @@ class TChildControl : public TWinControl {
     virtual void CreateHandle(HFONT Font) = 0;
     // The parent's client area changed size: apply the anchors.
     void AnchorTo(int ClientWidth, int ClientHeight, HDWP& Defer);
+    // Moves the control to a new design rectangle, anchored as before, at the parent's resolution and size.
+    void SetDesignBounds(TControlBounds Bounds);
     // The parent moved to another resolution: place the design rectangle anew and take the new font.
     virtual void ChangeScale(int OldPixelsPerInch, int NewPixelsPerInch, HFONT Font);
 

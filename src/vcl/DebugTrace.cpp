@@ -1,19 +1,14 @@
 // The trace of failures the program carries on from.
 #include "DebugTrace.h"
 
-namespace {
-// Set by tests only; the program writes through OutputDebugStringW.
-TDebugSink DebugSink = nullptr;
-} // namespace
-
 void DebugTrace(const wchar_t* What, DWORD Error) noexcept {
     // wsprintfW is user32's, which the program imports anyway: no formatting library comes in for a trace.
     wchar_t line[512];
-    ::wsprintfW(line, L"Kestrow: %.400s (error %lu)\n", What, Error);
-    if (DebugSink)
-        DebugSink(line);
+    if (Error)
+        ::wsprintfW(line, L"Kestrow: %.400s (error %lu)\n", What, Error);
     else
-        ::OutputDebugStringW(line);
+        ::wsprintfW(line, L"Kestrow: %.400s\n", What);
+    ::OutputDebugStringW(line);
 }
 
 void TTraceOnce::operator()(const wchar_t* What, DWORD Error) noexcept {
@@ -21,10 +16,4 @@ void TTraceOnce::operator()(const wchar_t* What, DWORD Error) noexcept {
         return;
     FTraced = true;
     DebugTrace(What, Error);
-}
-
-TDebugSink SetDebugSink(TDebugSink Sink) noexcept {
-    const TDebugSink previous = DebugSink;
-    DebugSink = Sink;
-    return previous;
 }

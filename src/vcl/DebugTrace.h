@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-// Writes "Kestrow: <What> (error <Error>)" through OutputDebugStringW.
+// Writes "Kestrow: <What> (error <Error>)" through OutputDebugStringW; without the error part for error 0.
 void DebugTrace(const wchar_t* What, DWORD Error = ::GetLastError()) noexcept;
 
 // A failure that can come again and again, traced the first time only. Whoever meets the failure keeps one,
@@ -15,8 +15,3 @@ class TTraceOnce {
   private:
     bool FTraced = false;
 };
-
-// Where the lines go instead of OutputDebugStringW, for a test that reads them (a debugger alone sees that
-// output under Wine); null puts OutputDebugStringW back. Returns the sink it replaces.
-using TDebugSink = void (*)(const wchar_t* Line);
-TDebugSink SetDebugSink(TDebugSink Sink) noexcept;

@@ -33,6 +33,17 @@ BOOL ShellNotifyIcon(DWORD Message, NOTIFYICONDATAW* Data) {
     return function ? function(Message, Data) : FALSE;
 }
 
+HRESULT DwmGetWindowAttribute(HWND Wnd, DWORD Attribute, void* Value, DWORD Size) {
+    using TFunction = HRESULT(WINAPI*)(HWND, DWORD, void*, DWORD);
+    static TTraceOnce trace;
+    HMODULE dwm = ::GetModuleHandleW(L"dwmapi.dll");
+    if (!dwm)
+        dwm = ::LoadLibraryW(L"dwmapi.dll"); // kept for the life of the process
+    const auto function = Lookup<TFunction>(
+        dwm, "DwmGetWindowAttribute", L"DwmGetWindowAttribute not found: no window counts as cloaked", trace);
+    return function ? function(Wnd, Attribute, Value, Size) : E_NOTIMPL;
+}
+
 void AllowMessageFromLowerIntegrity(HWND Wnd, UINT Msg) {
     using TFunction = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
     constexpr DWORD msgFltAllow = 1;

@@ -14,4 +14,7 @@ BOOL ShellNotifyIcon(DWORD Message, NOTIFYICONDATAW* Data);
 // Lets the message reach the window from processes of lower integrity (ChangeWindowMessageFilterEx); a
 // system without the filter lets everything through anyway.
 void AllowMessageFromLowerIntegrity(HWND Wnd, UINT Msg);
+// DwmGetWindowAttribute, with dwmapi loaded on first use; E_NOTIMPL when it cannot be had (no dwmapi), as
+// Wine answers for every attribute it does not keep.
+HRESULT DwmGetWindowAttribute(HWND Wnd, DWORD Attribute, void* Value, DWORD Size);
 } // namespace dyn

@@ -15,6 +15,13 @@ void TCanvas::TextOut(int X, int Y, const String& Text) {
     ::TextOutW(FDC, X, Y, Text.c_str(), int(Text.size()));
 }
 
+void TCanvas::TextOutClipped(int X, int Y, const RECT& Clip, const String& Text) {
+    ::SetBkMode(FDC, OPAQUE);
+    ::SetBkColor(FDC, BrushColor);
+    ::SetTextColor(FDC, FontColor);
+    ::ExtTextOutW(FDC, X, Y, ETO_CLIPPED, &Clip, Text.c_str(), UINT(Text.size()), nullptr);
+}
+
 int TCanvas::TextHeight(const String& Text) const {
     SIZE size{};
     ::GetTextExtentPoint32W(FDC, Text.c_str(), int(Text.size()), &size);

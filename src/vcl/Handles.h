@@ -26,6 +26,7 @@ using TUniqueDC = TUniqueHandle<HDC, ::DeleteDC>;
 using TUniqueBitmap = TUniqueHandle<HBITMAP, DeleteGdiObject>;
 using TUniqueFont = TUniqueHandle<HFONT, DeleteGdiObject>;
 using TUniqueBrush = TUniqueHandle<HBRUSH, DeleteGdiObject>;
+using TUniqueWinEventHook = TUniqueHandle<HWINEVENTHOOK, ::UnhookWinEvent>;
 
 // A DC borrowed from a window for the length of a scope.
 class TWindowDC {

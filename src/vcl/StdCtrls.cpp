@@ -110,6 +110,12 @@ void TListBox::SetItemIndex(int Index) {
     ::SendMessageW(FHandle, LB_SETCURSEL, WPARAM(Index), 0);
 }
 
+void TListBox::InvalidateLine(int Index) {
+    RECT line{};
+    if (FHandle && ::SendMessageW(FHandle, LB_GETITEMRECT, WPARAM(Index), LPARAM(&line)) != LB_ERR)
+        ::InvalidateRect(FHandle, &line, FALSE);
+}
+
 void TListBox::SetItemHeight(int Value) {
     if (Value == FItemHeight)
         return;

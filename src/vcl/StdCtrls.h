@@ -61,6 +61,8 @@ class TListBox : public TChildControl {
 
     int ItemIndex() const;
     void SetItemIndex(int Index);
+    // Paints the line again at the next paint (its content changed, its text did not).
+    void InvalidateLine(int Index);
     // Height given to lines added from now on, in pixels. Raising it lays every line out again at the new
     // height.
     int ItemHeight() const { return FItemHeight; }

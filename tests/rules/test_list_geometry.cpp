@@ -1,6 +1,8 @@
 // The window list's line geometry, checked against the header the drawing code uses.
 #include "ListGeometry.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
 
 TEST(ListGeometry, IconCellEndsFiveAfterTheLineHeight) {
     struct Case {
@@ -44,4 +46,41 @@ TEST(ListGeometry, LineHeightOnlyGrowsAndOnlyForTallerIcons) {
     for (const Case& c : cases)
         EXPECT_EQ(RaisedItemHeight(c.itemHeight, c.iconHeight), c.result)
             << c.itemHeight << " " << c.iconHeight;
+}
+
+// The pin mark sits Margin from the line's right end, centred in the line's height; the text stops Margin
+// before it; its four parts stay inside its box and reach its top, bottom, left and right edges, at any
+// scale.
+TEST(ListGeometry, PinMarkSitsAtTheRightEndAndTheTextStopsBeforeIt) {
+    struct Case {
+        int right, top, bottom, width, height, margin;
+        TLineRect box;
+        int textRight;
+    } cases[] = {
+        {340, 0, 32, 8, 12, 4, {328, 10, 336, 22}, 324},  // 96 dpi
+        {340, 64, 96, 8, 12, 4, {328, 74, 336, 86}, 324}, // a later line
+        {510, 0, 48, 12, 18, 6, {492, 15, 504, 33}, 486}, // 144 dpi
+        {340, 0, 13, 8, 12, 4, {328, 0, 336, 12}, 324},   // the first, 13-pixel line
+        {680, 0, 64, 16, 24, 8, {656, 20, 672, 44}, 648}, // 192 dpi
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.right << " " << c.top << ".." << c.bottom << " " << c.width);
+        const TPinMark mark = PinMarkOf(c.right, c.top, c.bottom, c.width, c.height, c.margin);
+        EXPECT_EQ(mark.Box, c.box);
+        EXPECT_EQ(mark.TextRight, c.textRight);
+        TLineRect reach{c.right, c.bottom, 0, 0};
+        for (const TLineRect& part : mark.Parts) {
+            EXPECT_LT(part.Left, part.Right);
+            EXPECT_LT(part.Top, part.Bottom);
+            EXPECT_GE(part.Left, mark.Box.Left);
+            EXPECT_LE(part.Right, mark.Box.Right);
+            EXPECT_GE(part.Top, mark.Box.Top);
+            EXPECT_LE(part.Bottom, mark.Box.Bottom);
+            reach = {std::min(reach.Left, part.Left), std::min(reach.Top, part.Top),
+                     std::max(reach.Right, part.Right), std::max(reach.Bottom, part.Bottom)};
+        }
+        EXPECT_EQ(reach, mark.Box) << "the pin fills its box's extent";
+        // The needle hangs in the middle, to a pixel.
+        EXPECT_LE(std::abs((mark.Parts[3].Left - mark.Box.Left) - (mark.Box.Right - mark.Parts[3].Right)), 1);
+    }
 }

@@ -33,7 +33,7 @@ class CommandsTest : public AppFixture {
     }
     static void PressPinButton() { ::SendMessageW(AppForm->btnTopmost->Handle(), BM_CLICK, 0, 0); }
     static void OpenListMenu() { AppForm->pmeuItems->OnPopup(AppForm->pmeuItems); }
-    static bool Pinned(HWND Wnd) { return IsTopmost(HandleFromWnd(Wnd)); }
+    static bool Pinned(HWND Wnd) { return AppForm->IsTopmost(HandleFromWnd(Wnd)); }
     static int LineOf(HWND Wnd) {
         for (int i = 0; i < AppForm->lbxProces->Count(); ++i)
             if (CheckedCast<TListBoxItem>(AppForm->lbxProces->Object(i))->WindowHandle() ==

@@ -1,6 +1,7 @@
 // The F8 hot key: its registration for the main window's life, and what a key press or a notification
 // toggles.
 #include "AppFixture.h"
+#include "DebugOutput.h"
 #include "TargetProcess.h"
 #include "myctrls.h"
 
@@ -43,7 +44,7 @@ class HotKeyTest : public AppFixture {
         ::SetForegroundWindow(Wnd);
         ASSERT_TRUE(PumpUntil([Wnd] { return ::GetForegroundWindow() == Wnd; }));
     }
-    static bool Pinned(HWND Wnd) { return IsTopmost(HandleFromWnd(Wnd)); }
+    static bool Pinned(HWND Wnd) { return AppForm->IsTopmost(HandleFromWnd(Wnd)); }
 
     std::unique_ptr<TTargetProcess> FTargets;
     HWND Target = nullptr;
@@ -59,6 +60,33 @@ TEST_F(HotKeyTest, HeldFromCreationUntilCloseUnderTheSharedAtom) {
     EXPECT_TRUE(::RegisterHotKey(nullptr, 1, 0, VK_F8));
     ::UnregisterHotKey(nullptr, 1);
     EXPECT_EQ(::GlobalFindAtomW(L"MyHotKey"), 0);
+}
+
+// A key another program holds: the program runs on without it, says so once in the debug output with the
+// system's reason, and still gives its atom back at close.
+TEST_F(HotKeyTest, KeyHeldElsewhereLeavesATraceAndTheAtomIsGivenBack) {
+    AppFixture::TearDown();
+    ASSERT_TRUE(::RegisterHotKey(nullptr, 1, 0, VK_F8));
+    {
+        TDebugOutput trace;
+        AppFixture::SetUp();
+        EXPECT_FALSE(AppForm->HotKeyRegistered());
+        EXPECT_EQ(trace.Count({"F8", "error 1409"}), 1u);
+    }
+    EXPECT_NE(::GlobalFindAtomW(L"MyHotKey"), 0);
+    AppForm->Close();
+    EXPECT_EQ(::GlobalFindAtomW(L"MyHotKey"), 0);
+    ::UnregisterHotKey(nullptr, 1);
+}
+
+// The hot key is the form's: destroying the form without closing it gives key and atom back all the same.
+TEST_F(HotKeyTest, DestroyingTheFormGivesKeyAndAtomBack) {
+    ASSERT_NE(::GlobalFindAtomW(L"MyHotKey"), 0);
+    FApplication.reset();
+    AppForm = nullptr;
+    EXPECT_EQ(::GlobalFindAtomW(L"MyHotKey"), 0);
+    EXPECT_TRUE(::RegisterHotKey(nullptr, 1, 0, VK_F8));
+    ::UnregisterHotKey(nullptr, 1);
 }
 
 TEST_F(HotKeyTest, F8TogglesTheForegroundWindowWhoeverOwnsIt) {

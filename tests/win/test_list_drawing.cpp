@@ -266,3 +266,85 @@ TEST_F(ListDrawing, DrawingALineManyTimesLeavesItsIconIntact) {
     ::DeleteObject(info.hbmMask);
     EXPECT_EQ(CheckedCast<TListBoxItem>(List().Object(line))->IconHandle(), icon.get());
 }
+
+// A pinned line carries a mark at its right end in the line's text colour; its icon and text stay pixel for
+// pixel where they were, other lines do not change, and the mark goes with the pin. The line is repainted
+// when the pin state changes, whoever changes it.
+TEST_F(ListDrawing, PinnedLinesCarryAMarkAndTheirIconAndTextStay) {
+    TUniqueIcon icon = MakeTestIcon(32, RGB(0, 120, 0));
+    TTestWindow pinned(RegisterTestClass(icon.get()), L"钉住 pinned"), plain(FPlainClass, L"不钉 plain");
+    ShowMainForm();
+    ASSERT_TRUE(PumpUntil([] { return AllLinesAre(32); }));
+    const RECT p = LineRect(LineOf(pinned.Handle())), q = LineRect(LineOf(plain.Handle()));
+    std::unique_ptr<TPicture> before = PrintList();
+    const int width = before->Width();
+    // The mark's room at the right end: its own width and two margins, at the form's resolution.
+    const int markLeft = width - AppForm->Scale(16);
+    auto count = [&](const TPicture& Picture, const RECT& Line, int FromX, int ToX, auto Predicate) {
+        int n = 0;
+        for (int y = Line.top + 1; y < Line.bottom - 1; ++y)
+            for (int x = FromX; x < ToX; ++x)
+                n += Predicate(Picture.At(x, y), x, y);
+        return n;
+    };
+    const uint32_t text = Rgb(::GetSysColor(COLOR_WINDOWTEXT));
+    ASSERT_EQ(count(*before, p, markLeft, width - 1, [&](uint32_t c, int, int) { return c == text; }), 0);
+
+    ::UpdateWindow(List().Handle());
+    ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(pinned.Handle())));
+    RECT dirty{};
+    EXPECT_TRUE(::GetUpdateRect(List().Handle(), &dirty, FALSE) && dirty.top <= p.top &&
+                dirty.bottom >= p.bottom)
+        << "the line is repainted when it is pinned";
+    std::unique_ptr<TPicture> after = PrintList();
+    EXPECT_GT(count(*after, p, markLeft, width - 1, [&](uint32_t c, int, int) { return c == text; }),
+              AppForm->Scale(12))
+        << "a mark in the text colour";
+    EXPECT_EQ(count(*after, p, 0, markLeft, [&](uint32_t c, int x, int y) { return c != before->At(x, y); }),
+              0)
+        << "icon and text unmoved";
+    EXPECT_EQ(count(*after, q, 0, width - 1, [&](uint32_t c, int x, int y) { return c != before->At(x, y); }),
+              0)
+        << "the unpinned line unchanged";
+
+    // Selected, the mark takes the highlight text colour as the text does.
+    List().SetItemIndex(LineOf(pinned.Handle()));
+    std::unique_ptr<TPicture> selected = PrintList();
+    const uint32_t highlightText = Rgb(::GetSysColor(COLOR_HIGHLIGHTTEXT));
+    EXPECT_GT(
+        count(*selected, p, markLeft, width - 1, [&](uint32_t c, int, int) { return c == highlightText; }),
+        AppForm->Scale(12));
+    EXPECT_EQ(count(*selected, p, markLeft, width - 1, [&](uint32_t c, int, int) { return c == text; }), 0);
+    List().SetItemIndex(-1);
+
+    ::UpdateWindow(List().Handle());
+    ASSERT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(pinned.Handle())));
+    EXPECT_TRUE(::GetUpdateRect(List().Handle(), &dirty, FALSE) && dirty.top <= p.top &&
+                dirty.bottom >= p.bottom)
+        << "the line is repainted when it is unpinned";
+    std::unique_ptr<TPicture> unpinned = PrintList();
+    EXPECT_EQ(
+        count(*unpinned, p, 0, width - 1, [&](uint32_t c, int x, int y) { return c != before->At(x, y); }), 0)
+        << "the mark goes with the pin";
+}
+
+// A long title stops before the mark: no text is drawn under it.
+TEST_F(ListDrawing, ALongTitleStopsBeforeTheMark) {
+    TTestWindow longTitle(FPlainClass, std::wstring(80, L'W'));
+    ShowMainForm();
+    ASSERT_TRUE(PumpUntil([] { return AllLinesAre(32); }));
+    AppForm->ToggleTopmost(HandleFromWnd(longTitle.Handle()));
+    std::unique_ptr<TPicture> printed = PrintList();
+    const RECT r = LineRect(LineOf(longTitle.Handle()));
+    const int width = printed->Width();
+    const uint32_t window = Rgb(::GetSysColor(COLOR_WINDOW));
+    // A column of fill between the text and the mark, through the line's whole height.
+    const int gap = width - AppForm->Scale(8 + 4) - AppForm->Scale(2);
+    for (int y = r.top + 1; y < r.bottom - 1; ++y)
+        EXPECT_EQ(printed->At(gap, y), window) << y;
+    int ink = 0;
+    for (int y = r.top + 1; y < r.bottom - 1; ++y)
+        ink += printed->At(gap - AppForm->Scale(20), y) != window;
+    EXPECT_GT(ink, 0) << "the title runs up to there";
+    AppForm->ToggleTopmost(HandleFromWnd(longTitle.Handle()));
+}

@@ -96,6 +96,39 @@ TEST_F(MainWindow, HasTheDesignedClientSizeControlsAndFont) {
     EXPECT_FALSE(listStyle & LBS_SORT);
 }
 
+// The label says whether F8 works: "热键：F8" when the key is the program's, a longer text when another
+// program holds it; either fits between the help button and the refresh button, its right edge where the
+// layout puts it, and follows the right edge of the window.
+TEST_F(MainWindow, HotKeyLabelSaysWhetherF8IsAvailable) {
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "F8 held elsewhere" : "F8 free");
+        if (taken) {
+            TearDown();
+            ASSERT_TRUE(::RegisterHotKey(nullptr, 1, 0, VK_F8));
+            SetUp();
+        }
+        EXPECT_EQ(AppForm->HotKeyRegistered(), !taken);
+        const std::wstring text = AppForm->Label1->Caption();
+        EXPECT_EQ(text, taken ? L"热键：F8 不可用" : L"热键：F8");
+        ShowMainForm();
+        for (const int dx : {0, 100}) {
+            ResizeClient(AppForm->Handle(), S(356 + dx), S(303));
+            const RECT label = AppForm->Label1->BoundsRect();
+            EXPECT_EQ(label.right, S(183 + dx));
+            EXPECT_EQ(label.top, S(14));
+            EXPECT_GE(label.left, AppForm->btnHelp->BoundsRect().right);
+            EXPECT_LE(label.right, AppForm->btnRefresh->BoundsRect().left);
+            HWND wnd = AppForm->Label1->Handle();
+            TWindowDC dc(wnd);
+            TSelectGuard font(dc.Get(), reinterpret_cast<HFONT>(::SendMessageW(wnd, WM_GETFONT, 0, 0)));
+            SIZE extent{};
+            ::GetTextExtentPoint32W(dc.Get(), text.c_str(), int(text.size()), &extent);
+            EXPECT_LE(extent.cx, label.right - label.left + S(4)) << "the text fits";
+        }
+    }
+    ::UnregisterHotKey(nullptr, 1);
+}
+
 TEST_F(MainWindow, TabCyclesThroughHelpListPinRefresh) {
     ShowMainForm();
     HWND form = AppForm->Handle();

@@ -1,6 +1,7 @@
 // The pinned-window registry and the topmost toggle, checked against windows of another process whose band is
 // read from outside.
 #include "AppFixture.h"
+#include "DebugOutput.h"
 #include "TargetProcess.h"
 #include "TestWindows.h"
 
@@ -37,13 +38,13 @@ TEST_F(PinningTest, TogglingTwicePinsThenRestoresBandAndRegistry) {
     ASSERT_FALSE(InTopmostBand(A));
     EXPECT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(A)));
     EXPECT_TRUE(InTopmostBand(A));
-    EXPECT_TRUE(IsTopmost(HandleFromWnd(A)));
+    EXPECT_TRUE(AppForm->IsTopmost(HandleFromWnd(A)));
     // Zero-extended: the registry holds the 32-bit handle with an empty upper half.
     EXPECT_EQ(Registry(), std::vector<int64_t>{Entry(A)});
 
     EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(A)));
     EXPECT_FALSE(InTopmostBand(A));
-    EXPECT_FALSE(IsTopmost(HandleFromWnd(A)));
+    EXPECT_FALSE(AppForm->IsTopmost(HandleFromWnd(A)));
     EXPECT_TRUE(Registry().empty());
 }
 
@@ -74,14 +75,18 @@ TEST_F(PinningTest, WindowThatRefusesTheBandIsNotRecordedAsPinned) {
             return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
         },
         nullptr);
-    EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(refuser.Handle())));
+    {
+        TDebugOutput trace;
+        EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(refuser.Handle())));
+        EXPECT_EQ(trace.Count({"kept its band"}), 1u) << "the refusal leaves a trace";
+    }
     EXPECT_FALSE(InTopmostBand(refuser.Handle()));
-    EXPECT_FALSE(IsTopmost(HandleFromWnd(refuser.Handle())));
+    EXPECT_FALSE(AppForm->IsTopmost(HandleFromWnd(refuser.Handle())));
 }
 
 TEST_F(PinningTest, WindowTopmostForAnotherReasonCountsAsNotPinned) {
     ASSERT_TRUE(InTopmostBand(C));
-    EXPECT_FALSE(IsTopmost(HandleFromWnd(C)));
+    EXPECT_FALSE(AppForm->IsTopmost(HandleFromWnd(C)));
     EXPECT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(C)));
     EXPECT_TRUE(InTopmostBand(C));
     EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(C)));
@@ -91,7 +96,7 @@ TEST_F(PinningTest, WindowTopmostForAnotherReasonCountsAsNotPinned) {
 TEST_F(PinningTest, WindowTakenOutOfTheBandElsewhereIsUnpinnedAtItsNextToggle) {
     AppForm->ToggleTopmost(HandleFromWnd(A));
     ::SetWindowPos(A, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    EXPECT_TRUE(IsTopmost(HandleFromWnd(A)));
+    EXPECT_TRUE(AppForm->IsTopmost(HandleFromWnd(A)));
     EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(A)));
     EXPECT_FALSE(InTopmostBand(A));
     EXPECT_TRUE(Registry().empty());
@@ -106,7 +111,7 @@ TEST_F(PinningTest, HandlesThatAreNoWindowAreNeverRecorded) {
     for (HWND wnd : {gone, HWND(nullptr)}) {
         SCOPED_TRACE(reinterpret_cast<uintptr_t>(wnd));
         EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(wnd)));
-        EXPECT_FALSE(IsTopmost(HandleFromWnd(wnd)));
+        EXPECT_FALSE(AppForm->IsTopmost(HandleFromWnd(wnd)));
         EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(wnd)));
     }
     EXPECT_TRUE(Registry().empty());
@@ -147,7 +152,7 @@ TEST_F(PinningTest, TraySubmenuItemTogglesTheWindowInItsTag) {
     item->OnClick = [](TObject* Sender) { AppForm->WinProcItemClick(Sender); };
     item->OnClick(item.get());
     EXPECT_TRUE(InTopmostBand(A));
-    EXPECT_TRUE(IsTopmost(HandleFromWnd(A)));
+    EXPECT_TRUE(AppForm->IsTopmost(HandleFromWnd(A)));
     item->OnClick(item.get());
     EXPECT_FALSE(InTopmostBand(A));
     EXPECT_TRUE(Registry().empty());

@@ -90,7 +90,7 @@ class Reentrancy : public AppFixture {
                 return i;
         return -1;
     }
-    static bool Pinned(HWND Wnd) { return IsTopmost(HandleFromWnd(Wnd)); }
+    static bool Pinned(HWND Wnd) { return AppForm->IsTopmost(HandleFromWnd(Wnd)); }
     static int TimesInRegistry(HWND Wnd) {
         int times = 0;
         for (int i = 0; i < AppForm->TopmostList().Count(); ++i)

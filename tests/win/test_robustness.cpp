@@ -45,7 +45,7 @@ class Robustness : public AppFixture {
                        reinterpret_cast<LPARAM>(list));
     }
     static void PressPinButton() { ::SendMessageW(AppForm->btnTopmost->Handle(), BM_CLICK, 0, 0); }
-    static bool Pinned(HWND Wnd) { return IsTopmost(HandleFromWnd(Wnd)); }
+    static bool Pinned(HWND Wnd) { return AppForm->IsTopmost(HandleFromWnd(Wnd)); }
     // A tray submenu entry for the window, made as the refresh makes them.
     static TMenuItem* TrayEntry(HWND Wnd) {
         TMenuItem* item = AppForm->miWinProcs->Add(std::make_unique<TMenuItem>());
@@ -183,7 +183,7 @@ const TCommand Commands[] = {
 
 // The captions shown must be those of what the registry records.
 void ExpectCaptionsFollowTheRegistry(HWND Wnd, const char* Command) {
-    const bool pinned = IsTopmost(HandleFromWnd(Wnd));
+    const bool pinned = AppForm->IsTopmost(HandleFromWnd(Wnd));
     if (std::string(Command) == "pin button") {
         EXPECT_EQ(AppForm->btnTopmost->Caption(), pinned ? Unpin : Pin);
     } else if (std::string(Command) == "popup pin caption") {

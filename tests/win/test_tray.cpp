@@ -2,7 +2,7 @@
 // toggle, the about box and exit, and the icon survives a restart of the shell.
 #include "AppFixture.h"
 #include "FunctionPatch.h"
-#include "DebugTrace.h"
+#include "DebugOutput.h"
 #include "TestWindows.h"
 #include "TrayTestSupport.h"
 
@@ -31,21 +31,6 @@ bool HasTaskbarButton(HWND Window) {
 bool InTray() {
     return !AppForm->Visible() && AppForm->trayIcon->Visible() && IconShown();
 }
-
-// The lines of the debug trace while one lives.
-class TTraceLines {
-  public:
-    TTraceLines() : FPrevious(SetDebugSink([](const wchar_t* Line) { Lines.emplace_back(Line); })) {
-        Lines.clear();
-    }
-    ~TTraceLines() { SetDebugSink(FPrevious); }
-    TTraceLines(const TTraceLines&) = delete;
-    TTraceLines& operator=(const TTraceLines&) = delete;
-    static inline std::vector<std::wstring> Lines;
-
-  private:
-    TDebugSink FPrevious;
-};
 
 void RemoveIconBehindTheComponentsBack() {
     NOTIFYICONDATAW nid{};
@@ -195,14 +180,14 @@ TEST_F(Tray, SubmenuEntryTogglesItsWindowAndAStaleEntryIsHarmless) {
     TBoxWatcher errors(L"Tavrik窗口置顶");
     ASSERT_TRUE(choose());
     EXPECT_TRUE(::GetWindowLongW(targetHandle, GWL_EXSTYLE) & WS_EX_TOPMOST);
-    EXPECT_TRUE(IsTopmost(HandleFromWnd(targetHandle)));
+    EXPECT_TRUE(AppForm->IsTopmost(HandleFromWnd(targetHandle)));
     EXPECT_TRUE(InTray()) << "the main window stays hidden";
     ASSERT_EQ(AppForm->miWinProcs->Count(), entries);
     EXPECT_EQ(AppForm->miWinProcs->Items(index), entry) << "the submenu is not rebuilt";
 
     ASSERT_TRUE(choose());
     EXPECT_FALSE(::GetWindowLongW(targetHandle, GWL_EXSTYLE) & WS_EX_TOPMOST);
-    EXPECT_FALSE(IsTopmost(HandleFromWnd(targetHandle)));
+    EXPECT_FALSE(AppForm->IsTopmost(HandleFromWnd(targetHandle)));
 
     // Closed since the refresh: the entry still hands its old handle to the toggle, and nothing goes wrong.
     target.reset();
@@ -344,12 +329,11 @@ TEST_F(Tray, TheTrayWindowLetsTaskbarCreatedThroughTheMessageFilter) {
 TEST_F(Tray, AnIconTheShellRefusesIsTracedOnce) {
     Minimise();
     ASSERT_TRUE(IconShown());
-    TTraceLines trace;
+    TDebugOutput trace;
     // The shell holds the icon already, so it refuses each of these adds.
     const UINT taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
     for (int i = 0; i < 3; ++i)
         ::SendMessageW(AppForm->trayIcon->Handle(), taskbarCreated, 0, 0);
-    ASSERT_EQ(trace.Lines.size(), 1u);
-    EXPECT_NE(trace.Lines[0].find(L"tray icon"), std::wstring::npos) << StringToUtf8(trace.Lines[0]);
+    EXPECT_EQ(trace.Count({"Kestrow:", "tray icon"}), 1u);
     EXPECT_TRUE(IconShown());
 }

@@ -394,3 +394,20 @@ TEST_F(WindowList, ALongRefreshAnswersMessagesSentMeanwhile) {
     ASSERT_GT(refreshMs, 500) << "too quick to tell";
     EXPECT_LT(worstUs.load() / 1000, refreshMs / 3);
 }
+
+// A cloaked window is as far out of sight as a hidden one: no line, no submenu item. Wine cloaks nothing, so
+// the test names the cloaked windows; the system's own answer under Wine lists them all.
+TEST_F(WindowList, CloakedWindowsAreLeftOutOfTheListAndTheSubmenu) {
+    TTestWindow cloaked(FPlainClass, L"隐身 cloaked"), shown(FPlainClass, L"可见 shown");
+    Refresh();
+    EXPECT_EQ(LinesOf(cloaked.Handle()).size(), 1u) << "Wine answers: not cloaked";
+
+    const HWND hidden = cloaked.Handle();
+    AppForm->SetCloakedQuery([hidden](HWND Window) { return Window == hidden; });
+    Refresh();
+    EXPECT_TRUE(LinesOf(cloaked.Handle()).empty());
+    EXPECT_EQ(LinesOf(shown.Handle()).size(), 1u);
+    ExpectItemsMatchLines();
+    for (int i = 0; i < AppForm->miWinProcs->Count(); ++i)
+        EXPECT_NE(TWindowHandle(Item(i)->Tag), HandleFromWnd(hidden));
+}
