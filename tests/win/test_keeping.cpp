@@ -79,7 +79,7 @@ TEST_F(Keeping, WindowThatKeepsLeavingIsLetGo) {
     AppForm->lbxProces->Clear();
     AddWindowLine(WindowText(A), A);
     AppForm->lbxProces->SetItemIndex(0);
-    AppForm->btnTopmost->Click();
+    AppForm->ToggleSelected();
     ASSERT_TRUE(Pinned(A));
     ASSERT_EQ(AppForm->btnTopmost->Caption(), L"还原(&T)");
     AppForm->ToggleTopmost(HandleFromWnd(B));
@@ -118,7 +118,7 @@ TEST_F(Keeping, WindowUnpinnedHereIsLeftAlone) {
         {"pin button",
          [] {
              AppForm->lbxProces->SetItemIndex(0);
-             AppForm->btnTopmost->Click();
+             AppForm->ToggleSelected();
          }},
         {"tray submenu", [&trayItem] { AppForm->WinProcItemClick(trayItem.get()); }},
         {"F8",
