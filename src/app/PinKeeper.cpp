@@ -4,7 +4,6 @@
 #include "ScopeExit.h"
 #include "DebugTrace.h"
 #include <algorithm>
-#include <cwchar>
 #include <iterator>
 
 namespace {
@@ -28,8 +27,9 @@ void CALLBACK BandNotice(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
 constexpr DWORD BandEvents[] = {EVENT_OBJECT_REORDER, EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_MINIMIZEEND};
 
 void TraceWindow(const wchar_t* Format, TWindowHandle Window) {
+    // user32's formatter, as the trace's own: the library's would bring the whole wide printf along.
     wchar_t line[160];
-    std::swprintf(line, std::size(line), Format, unsigned(Window));
+    ::wsprintfW(line, Format, unsigned(Window));
     DebugTrace(line, 0);
 }
 } // namespace
