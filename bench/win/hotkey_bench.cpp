@@ -102,54 +102,12 @@ int RunTarget(HINSTANCE Instance) {
     return 0;
 }
 
-bool InBand(HWND Wnd) {
-    return (::GetWindowLongW(Wnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-}
-
-// Polls the band from here, as any other program would see it, with a short pause between reads.
-bool WaitForBand(HWND Wnd, bool Topmost, double TimeoutMs) {
-    const double start = NowMs();
-    while (InBand(Wnd) != Topmost) {
-        if (NowMs() - start > TimeoutMs)
-            return false;
-        ::Sleep(1);
-    }
-    return true;
-}
-
 void PressF8(bool Down) {
     INPUT input{};
     input.type = INPUT_KEYBOARD;
     input.ki.wVk = VK_F8;
     input.ki.dwFlags = Down ? 0 : KEYEVENTF_KEYUP;
     ::SendInput(1, &input, sizeof input);
-}
-
-bool Answers(HWND Wnd) {
-    DWORD_PTR ignored;
-    return ::SendMessageTimeoutW(Wnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored) != 0;
-}
-
-bool StartProcess(const wchar_t* Exe, const wchar_t* Arguments, PROCESS_INFORMATION& Info) {
-    wchar_t commandLine[2 * MAX_PATH];
-    std::swprintf(commandLine, std::size(commandLine), L"\"%ls\" %ls", Exe, Arguments);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    if (::CreateProcessW(Exe, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &Info))
-        return true;
-    std::fprintf(stderr, "hotkey_bench: cannot start %ls (error %lu)\n", Exe, ::GetLastError());
-    return false;
-}
-
-void EndProcess(PROCESS_INFORMATION& Info, HWND Main) {
-    if (Main)
-        ::PostMessageW(Main, WM_CLOSE, 0, 0);
-    if (::WaitForSingleObject(Info.hProcess, 10000) != WAIT_OBJECT_0) {
-        ::TerminateProcess(Info.hProcess, 1);
-        ::WaitForSingleObject(Info.hProcess, 5000);
-    }
-    ::CloseHandle(Info.hThread);
-    ::CloseHandle(Info.hProcess);
 }
 
 struct TSeries {
@@ -162,7 +120,7 @@ struct TSeries {
 // timed once the program has finished with the one before.
 void RunRound(TSeries& Series, HWND Target, int Pairs, const TBandTime* BandTime, HANDLE BandChanged) {
     PROCESS_INFORMATION info{};
-    if (!StartProcess(Series.Exe, L"", info)) {
+    if (!StartProcess("hotkey_bench", Series.Exe, L"", info)) {
         ++Series.Failures;
         return;
     }
@@ -263,7 +221,7 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int) {
     wchar_t self[MAX_PATH];
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     PROCESS_INFORMATION target{};
-    if (!StartProcess(self, L"--target", target))
+    if (!StartProcess("hotkey_bench", self, L"--target", target))
         return 1;
     HWND targetWnd = nullptr;
     for (const double start = NowMs(); !targetWnd && NowMs() - start < 10000; ::Sleep(5))

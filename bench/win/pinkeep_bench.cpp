@@ -55,53 +55,12 @@ int RunTarget(HINSTANCE Instance) {
     return 0;
 }
 
-bool InBand(HWND Wnd) {
-    return (::GetWindowLongW(Wnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-}
-
-bool WaitForBand(HWND Wnd, bool Topmost, double TimeoutMs) {
-    const double start = NowMs();
-    while (InBand(Wnd) != Topmost) {
-        if (NowMs() - start > TimeoutMs)
-            return false;
-        ::Sleep(1);
-    }
-    return true;
-}
-
 void PressF8() {
     INPUT input[2]{};
     input[0].type = input[1].type = INPUT_KEYBOARD;
     input[0].ki.wVk = input[1].ki.wVk = VK_F8;
     input[1].ki.dwFlags = KEYEVENTF_KEYUP;
     ::SendInput(2, input, sizeof(INPUT));
-}
-
-bool Answers(HWND Wnd) {
-    DWORD_PTR ignored;
-    return ::SendMessageTimeoutW(Wnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored) != 0;
-}
-
-bool StartProcess(const wchar_t* Exe, const wchar_t* Arguments, PROCESS_INFORMATION& Info) {
-    wchar_t commandLine[2 * MAX_PATH];
-    std::swprintf(commandLine, std::size(commandLine), L"\"%ls\" %ls", Exe, Arguments);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    if (::CreateProcessW(Exe, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &Info))
-        return true;
-    std::fprintf(stderr, "pinkeep_bench: cannot start %ls (error %lu)\n", Exe, ::GetLastError());
-    return false;
-}
-
-void EndProcess(PROCESS_INFORMATION& Info, HWND Main) {
-    if (Main)
-        ::PostMessageW(Main, WM_CLOSE, 0, 0);
-    if (::WaitForSingleObject(Info.hProcess, 10000) != WAIT_OBJECT_0) {
-        ::TerminateProcess(Info.hProcess, 1);
-        ::WaitForSingleObject(Info.hProcess, 5000);
-    }
-    ::CloseHandle(Info.hThread);
-    ::CloseHandle(Info.hProcess);
 }
 
 // User and kernel time of the process, in milliseconds.
@@ -197,7 +156,7 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int) {
     wchar_t self[MAX_PATH];
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     PROCESS_INFORMATION target{}, app{};
-    if (!StartProcess(self, L"--target", target))
+    if (!StartProcess("pinkeep_bench", self, L"--target", target))
         return 1;
     std::vector<HWND> targets;
     for (const double start = NowMs(); targets.size() < TargetCount && NowMs() - start < 10000; ::Sleep(20)) {
@@ -205,7 +164,7 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int) {
         for (HWND wnd = nullptr; (wnd = ::FindWindowExW(nullptr, wnd, TargetClass, nullptr)) != nullptr;)
             targets.push_back(wnd);
     }
-    if (targets.size() != TargetCount || !StartProcess(argv[1], L"", app)) {
+    if (targets.size() != TargetCount || !StartProcess("pinkeep_bench", argv[1], L"", app)) {
         std::fprintf(stderr, "pinkeep_bench: the target windows or the program did not start\n");
         EndProcess(target, nullptr);
         return 1;
