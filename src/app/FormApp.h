@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class TListBoxItem;
+
 class TAppForm : public TForm {
   public:
     explicit TAppForm(TComponent* AOwner);
@@ -101,13 +103,15 @@ class TAppForm : public TForm {
     void PinStateChanged(TWindowHandle Window, bool ByToggle);
     // The submenu item whose picture the memo entry names, if it is still there.
     TMenuItem* DrawnBefore(const TPictureMemo::TEntry* Entry) const;
+    // The line's entry; null for a line without one, and foreign line data is an invalid conversion.
+    const TListBoxItem* LineEntry(int Index) const;
     // The icon a line shows and its height: its window's, or none, as tall as a standard icon, for a line
-    // without; foreign line data is an invalid conversion.
+    // without an entry.
     struct TLineIcon {
         HICON Handle;
         int Height;
     };
-    TLineIcon LineIcon(int Index) const;
+    static TLineIcon LineIcon(const TListBoxItem* Entry);
 
     std::unique_ptr<TPinKeeper> FPins;
     TGlobalHotKey FHotKey;

@@ -64,10 +64,15 @@ inline void LetSentMessagesIn() {
     ::PeekMessageW(&ignored, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
 }
 
+// The band as the window manager shows it. Reading the style sends nothing and never waits.
+inline bool InTopmostBand(TWindowHandle Window) {
+    return (::GetWindowLongW(WndFromHandle(Window), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
 // Lets messages sent to this thread run until the window shows the band or the deadline (GetTickCount64)
 // passes. The band is read, not waited for, so each round sleeps a tick.
 inline bool WaitForBand(HWND Wnd, bool Topmost, ULONGLONG Deadline) {
-    while (((::GetWindowLongW(Wnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) != Topmost) {
+    while (InTopmostBand(HandleFromWnd(Wnd)) != Topmost) {
         if (::GetTickCount64() >= Deadline)
             return false;
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_SENDMESSAGE);
@@ -99,10 +104,6 @@ inline bool SetTopmostBand(TWindowHandle Window, bool Topmost) {
     if (OtherThreadAnswers(wnd))
         return WaitForBand(wnd, Topmost, deadline);
     return true;
-}
-// The band as the window manager shows it. Reading the style sends nothing and never waits.
-inline bool InTopmostBand(TWindowHandle Window) {
-    return (::GetWindowLongW(WndFromHandle(Window), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
 }
 // Asks for the topmost band, queued for a window of another thread, so that a busy or hung one cannot hold
 // the caller, and without activating the window: putting a pin back must not take the user's focus.

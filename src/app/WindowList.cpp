@@ -109,7 +109,7 @@ void TAppForm::RaiseLinesAboutToBePainted(TRefreshFor Reason) {
     ::GetClientRect(lbxProces->Handle(), &client);
     lbxProces->SetItemHeight(
         RaisedHeightOfLinesInSight(lbxProces->ItemHeight(), int(client.bottom), lbxProces->Count(),
-                                   [this](int Index) { return LineIcon(Index).Height; }));
+                                   [this](int Index) { return LineIcon(LineEntry(Index)).Height; }));
 }
 
 void TAppForm::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {
@@ -147,22 +147,25 @@ TMenuItem* TAppForm::DrawnBefore(const TPictureMemo::TEntry* Entry) const {
     return item->Tag == Entry->Tag && item->HasBitmap() ? item : nullptr;
 }
 
-TAppForm::TLineIcon TAppForm::LineIcon(int Index) const {
-    auto* entry = CheckedCast<TListBoxItem>(lbxProces->Object(Index));
-    return entry ? TLineIcon{entry->IconHandle(), entry->IconHeight()}
+const TListBoxItem* TAppForm::LineEntry(int Index) const {
+    return CheckedCast<TListBoxItem>(lbxProces->Object(Index));
+}
+
+TAppForm::TLineIcon TAppForm::LineIcon(const TListBoxItem* Entry) {
+    return Entry ? TLineIcon{Entry->IconHandle(), Entry->IconHeight()}
                  : TLineIcon{nullptr, ::GetSystemMetrics(SM_CYICON)};
 }
 
 int TAppForm::LineOf(TWindowHandle Window) const {
     for (int i = 0; i < lbxProces->Count(); ++i)
-        if (auto* entry = CheckedCast<TListBoxItem>(lbxProces->Object(i));
-            entry && entry->WindowHandle() == Window)
+        if (const TListBoxItem* entry = LineEntry(i); entry && entry->WindowHandle() == Window)
             return i;
     return -1;
 }
 
 void TAppForm::lbxProcesDrawItem(TWinControl*, int Index, RECT Rect, TOwnerDrawState) {
-    const TLineIcon icon = LineIcon(Index);
+    const TListBoxItem* entry = LineEntry(Index);
+    const TLineIcon icon = LineIcon(entry);
     TCanvas& canvas = lbxProces->Canvas();
     canvas.FillRect(Rect);
     const int textLeft = IconCellRight(Rect.top, Rect.bottom);
@@ -174,7 +177,6 @@ void TAppForm::lbxProcesDrawItem(TWinControl*, int Index, RECT Rect, TOwnerDrawS
         ::DrawIconEx(canvas.Handle(), Rect.left, Rect.top, icon.Handle, 0, 0, 0, nullptr, DI_NORMAL);
     const String text = lbxProces->Text(Index);
     const int textTop = CenteredTextTop(Rect.top, Rect.bottom, canvas.TextHeight(text));
-    auto* entry = CheckedCast<TListBoxItem>(lbxProces->Object(Index));
     if (!entry || !IsTopmost(entry->WindowHandle())) {
         canvas.TextOut(textLeft, textTop, text);
         return;
