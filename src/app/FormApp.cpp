@@ -133,6 +133,12 @@ void TAppForm::BindEvents() {
     SetMessageHandler(WM_TIMER, [this](TMessage& Message) {
         if (Message.WParam == TPinKeeper::KeepTimerId && FPins)
             FPins->Check();
+        else if (Message.WParam == HotKeyReleaseTimerId)
+            WatchHotKeyRelease();
+    });
+    SetMessageHandler(TPinKeeper::CM_PINANSWER, [this](TMessage& Message) {
+        if (FPins)
+            FPins->Answered(HandleFromWnd(reinterpret_cast<HWND>(Message.WParam)));
     });
     SetMessageHandler(TPinKeeper::CM_KEEPPINS, [this](TMessage&) {
         if (FPins)
@@ -151,10 +157,14 @@ void TAppForm::BindEvents() {
 void TAppForm::FormCreate(TObject*) {
     SetCaption(Caption() + L" " + GetAppVersion());
     FPins = std::make_unique<TPinKeeper>(Handle());
-    FPins->OnChange = [this](TWindowHandle Window, bool ByToggle) { PinStateChanged(Window, ByToggle); };
+    FPins->OnChange = [this](TWindowHandle Window, TPinChange Change, TRefusal Refusal) {
+        PinStateChanged(Window, Change, Refusal);
+    };
+    FRefusalHint = std::make_unique<TBalloonHint>(Handle());
     // Every copy of the program gets the same atom and so the same id. Asking for the handle creates the
-    // window, so the key is bound to the window that receives its notifications.
-    FHotKey = TGlobalHotKey(Handle(), L"MyHotKey", 0, VK_F8);
+    // window, so the key is bound to the window that receives its notifications. A held key toggles once:
+    // Windows sends no repeats with MOD_NOREPEAT, and the handler ignores those that come all the same.
+    FHotKey = TGlobalHotKey(Handle(), L"MyHotKey", MOD_NOREPEAT, VK_F8);
     if (!FHotKey.Registered()) {
         DebugTrace(L"F8 is not available as a hot key", FHotKey.Error());
         // Wider to the left, where the label has room; its right edge stays by the buttons.
@@ -169,6 +179,8 @@ void TAppForm::FormShow(TObject*) {
 
 void TAppForm::FormClose(TObject*, TCloseAction&) {
     FHotKey.Release();
+    FHotKeyHeld = false;
+    ::KillTimer(Handle(), HotKeyReleaseTimerId);
 }
 
 String GetAppVersion() {

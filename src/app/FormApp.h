@@ -1,6 +1,7 @@
 // The main window: the list of the desktop's windows, the pin toggle behind every way of pinning, the F8 hot
 // key and the tray icon with its menu.
 #pragma once
+#include "BalloonHint.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "HotKey.h"
@@ -89,6 +90,11 @@ class TAppForm : public TForm {
     void SetCloakedQuery(std::function<bool(HWND Window)> Query) { FCloakedQuery = std::move(Query); }
     // Posted to the form to run a refresh that was asked for while it could not run.
     static constexpr UINT CM_PENDINGREFRESH = WM_APP + 2;
+    // While F8 is held after a toggle, its key is read this often until it is released.
+    static constexpr UINT_PTR HotKeyReleaseTimerId = 0x4B38;
+    static constexpr UINT HotKeyReleasePollMs = 30;
+    // The balloon that says why a pin did not take, once one was shown.
+    const TBalloonHint* RefusalHint() const { return FRefusalHint.get(); }
 
   private:
     void LoadLayout();
@@ -100,7 +106,15 @@ class TAppForm : public TForm {
     void AddWindow(HWND Window, const wchar_t* Title, HICON Icon);
     // The line that shows the window; -1 when none does.
     int LineOf(TWindowHandle Window) const;
-    void PinStateChanged(TWindowHandle Window, bool ByToggle);
+    void PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal Refusal);
+    // The cue of a pin the window did not take: the warning sound, and a balloon on the pin button while the
+    // main window is shown.
+    void SayPinRefused(TRefusal Refusal);
+    // The end of a press of F8 that toggled: the key's auto-repeat toggles nothing meanwhile.
+    void WatchHotKeyRelease();
+    void HotKeyReleased();
+    // Notifications of F8 already queued, sent while the key was held, are repeats of the press handled.
+    void DropQueuedHotKeys();
     // The submenu item whose picture the memo entry names, if it is still there.
     TMenuItem* DrawnBefore(const TPictureMemo::TEntry* Entry) const;
     // The line's entry; null for a line without one, and foreign line data is an invalid conversion.
@@ -115,7 +129,10 @@ class TAppForm : public TForm {
 
     std::unique_ptr<TPinKeeper> FPins;
     TGlobalHotKey FHotKey;
-    std::function<bool(HWND Window)> FCloakedQuery = wm::IsCloaked;
+    // F8 went down and toggled, and has not been seen released since.
+    bool FHotKeyHeld = false;
+    std::unique_ptr<TBalloonHint> FRefusalHint;
+    std::function<bool(HWND Window)> FCloakedQuery = [](HWND Window) { return wm::IsCloaked(Window); };
     // The refresh that runs, if one does.
     std::unique_ptr<TRefreshState> FRefresh;
     bool FRefreshPending = false;

@@ -26,12 +26,15 @@ void CALLBACK BandNotice(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
 // to the front, a window came back from the taskbar.
 constexpr DWORD BandEvents[] = {EVENT_OBJECT_REORDER, EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_MINIMIZEEND};
 
-void TraceWindow(const wchar_t* Format, TWindowHandle Window) {
-    // user32's formatter, as the trace's own: the library's would bring the whole wide printf along.
-    wchar_t line[160];
-    ::wsprintfW(line, Format, unsigned(Window));
-    DebugTrace(line, 0);
+// A window's answer to a probe arrives on this thread inside its message loop; it is posted on to the owner
+// window, whose keeper may be gone by then.
+void CALLBACK ProbeAnswered(HWND Wnd, UINT, ULONG_PTR Owner, LRESULT) {
+    ::PostMessageW(reinterpret_cast<HWND>(Owner), TPinKeeper::CM_PINANSWER, reinterpret_cast<WPARAM>(Wnd), 0);
 }
+
+// A reason that comes back is not traced again for the same window within this time: a held key or a window
+// that keeps refusing cannot flood a debugger.
+constexpr ULONGLONG TraceQuietMs = 5000;
 } // namespace
 
 TPinKeeper::TPinKeeper(HWND Owner) : FOwner(Owner) {}
@@ -45,100 +48,202 @@ bool TPinKeeper::Toggling(TWindowHandle Window) const {
     return std::find(FToggling.begin(), FToggling.end(), Window) != FToggling.end();
 }
 
+bool TPinKeeper::IsPinned(TWindowHandle Window) const {
+    const int32_t index = FTopmostList.IndexOf(HandleToInt64(Window));
+    return index >= 0 && IdentityOf(Window) == FRecords[size_t(index)].Identity;
+}
+
+TPinKeeper::TPinRecord* TPinKeeper::Record(TWindowHandle Window) {
+    const int32_t index = FTopmostList.IndexOf(HandleToInt64(Window));
+    return index >= 0 ? &FRecords[size_t(index)] : nullptr;
+}
+
 bool TPinKeeper::Toggle(TWindowHandle Window) {
-    // The band change below waits on the window, and a handler that runs meanwhile may toggle again. Another
-    // window's toggle may go ahead; this window's is refused, so the two never interleave. The check leaves a
-    // window alone while its toggle runs.
+    // The quick wait of a pin lets handlers run, and one may toggle again. Another window's toggle may go
+    // ahead; this window's is refused, so the two never interleave. The check leaves a window alone while its
+    // toggle runs.
     if (Toggling(Window))
         return IsPinned(Window);
     // A handle now of another window is not the window pinned here: the stranger is pinned afresh, never
     // unpinned on its predecessor's account.
-    if (const int32_t index = FTopmostList.IndexOf(HandleToInt64(Window));
-        index >= 0 && IdentityOf(Window) != FRecords[size_t(index)].Identity) {
+    if (TPinRecord* record = Record(Window); record && IdentityOf(Window) != record->Identity) {
         Remove(Window);
-        Changed(Window, false);
+        Changed(Window, TPinChange::Forgotten);
     }
     FToggling.push_back(Window);
     // Toggles that run during the wait end before this one resumes, so this window is always the last entry.
     TScopeExit done([this] { FToggling.pop_back(); });
-    // The window manager is asked first and the registry follows only what it did, so a window whose band
-    // cannot change (an elevated program's, a closed one, the null handle F8 sees with no foreground window)
-    // never reads as pinned. The registry is read again after the wait, since other toggles may have changed
-    // it meanwhile.
-    if (!IsPinned(Window)) {
-        const bool moved = wm::SetTopmostBand(Window, true);
-        if (moved && !IsPinned(Window)) {
-            Add(Window);
-            Changed(Window, true);
-        } else if (!moved && wm::IsWindowAlive(Window)) {
-            TraceWindow(L"window %08X kept its band; not pinned", Window);
-        }
-    } else if (wm::SetTopmostBand(Window, false) || !wm::IsWindowAlive(Window)) {
-        // A closed window cannot be unpinned, but keeping its handle would make its successor read as pinned.
-        if (IsPinned(Window)) {
-            Remove(Window);
-            Changed(Window, true);
-        }
-    } else {
-        TraceWindow(L"window %08X stayed in the topmost band; still pinned", Window);
+    if (Record(Window)) {
+        Unpin(Window);
+        return false;
     }
+    return Pin(Window);
+}
+
+bool TPinKeeper::Pin(TWindowHandle Window) {
+    // Nothing to pin: a closed window, or the null handle F8 sees with no foreground window.
+    if (!wm::IsWindowAlive(Window))
+        return false;
+    if (!RequestBand(Window, true, true)) {
+        const DWORD error = ::GetLastError();
+        if (wm::IsWindowAlive(Window)) {
+            Trace(L"window %08X: the topmost band was refused; not pinned", Window);
+            Changed(Window, TPinChange::Refused,
+                    error == ERROR_ACCESS_DENIED ? TRefusal::AccessDenied : TRefusal::KeptItsBand);
+        }
+        return false;
+    }
+    // What the user asked for is recorded before the window has moved: on Windows another program's window
+    // handles its queued request after whatever is sent to it, so no answer tells that the request landed.
+    // A window of this thread has moved already, and its handlers may have pinned it meanwhile.
+    if (!Record(Window)) {
+        Add(Window);
+        Changed(Window, TPinChange::Toggled);
+    }
+    // A window that shows the band within a moment is confirmed at once; any other is the check's to confirm
+    // or to give up.
+    if (wm::WaitForBand(WndFromHandle(Window), true, ::GetTickCount64() + wm::QuickAnswerMs))
+        if (TPinRecord* record = Record(Window))
+            Back(*record, ::GetTickCount64());
     return IsPinned(Window);
+}
+
+void TPinKeeper::Unpin(TWindowHandle Window) {
+    // Windows keeps owned windows in their owner's band and demotes an owner with an owned window, so an
+    // owner tree has one pin state: every pinned window of the tree goes with the one asked for.
+    const TWindowHandle root = RootOwnerOf(Window);
+    std::vector<TWindowHandle> tree;
+    for (int32_t i = 0; i < FTopmostList.Count(); ++i) {
+        const auto pinned = TWindowHandle(FTopmostList.Get(i));
+        if (pinned == Window || (root && RootOwnerOf(pinned) == root))
+            tree.push_back(pinned);
+    }
+    // Final before the windows move: a window of this thread moves inside its request, whose handlers find
+    // the registry as the user left it, and the keeper never puts back a window whose move has not landed
+    // yet.
+    for (const TWindowHandle window : tree)
+        Remove(window);
+    for (const TWindowHandle window : tree) {
+        if (!RequestBand(window, false, window == Window) && wm::IsWindowAlive(window))
+            Trace(L"window %08X: leaving the topmost band was refused", window);
+        Changed(window, TPinChange::Toggled);
+    }
+    // As with a pin, the screen is given a moment to catch up with the toggle; nothing depends on it.
+    wm::WaitForBand(WndFromHandle(Window), false, ::GetTickCount64() + wm::QuickAnswerMs);
+}
+
+void TPinKeeper::Back(TPinRecord& Record, ULONGLONG Now) {
+    Record.Departed = false;
+    if (!Record.Awaited)
+        return;
+    Record.Awaited = false;
+    Record.Confirmed = true;
+    Record.FirstAnswerAt = 0;
+    Record.BackAt = Now;
 }
 
 void TPinKeeper::Check() {
     const ULONGLONG now = ::GetTickCount64();
     const bool wholeCheck = FChecks++ % IdentityEveryChecks == 0;
-    // Nothing here waits on another thread. A window of this thread moves inside SetWindowPos, and its
-    // handlers (ours, if it is the main window) may change the registry there, so each window is looked up
-    // again by its handle and no record is held across the request.
+    // Nothing here waits on another thread, and no record is held across a call that may run handlers.
     std::vector<TWindowHandle> windows;
     windows.reserve(size_t(FTopmostList.Count()));
     for (int32_t i = 0; i < FTopmostList.Count(); ++i)
         windows.push_back(TWindowHandle(FTopmostList.Get(i)));
     for (const TWindowHandle window : windows) {
-        const int32_t index = FTopmostList.IndexOf(HandleToInt64(window));
-        if (index < 0 || Toggling(window))
+        TPinRecord* record = Record(window);
+        if (!record || Toggling(window))
             continue;
-        TPinRecord& record = FRecords[size_t(index)];
         // A closed window has no thread; a handle given to a new window has another one. Neither is the
         // window pinned here, and no stranger is put on top.
         const bool inBand = wm::InTopmostBand(window);
-        if ((!inBand || wholeCheck) && IdentityOf(window) != record.Identity) {
+        if ((!inBand || record->Awaited || wholeCheck) && IdentityOf(window) != record->Identity) {
             Remove(window);
-            Changed(window, false);
+            Changed(window, TPinChange::Forgotten);
             continue;
         }
         if (inBand) {
-            record.AskedBackAt = 0;
+            Back(*record, now);
             continue;
         }
-        // A hung window's requests wait in its queue; more would change nothing.
-        if (wm::IsHung(window))
-            continue;
-        // Within the time a request is given, the window may not have carried it out yet (a busy one), or
-        // carried it out and left again: it is asked back either way, but counts one departure, so a busy
-        // window is not let go for being slow.
-        const bool pending = record.AskedBackAt != 0 && now - record.AskedBackAt < RequestGraceMs;
-        if (!pending) {
-            if (record.AskedBackAt != 0)
-                TraceWindow(L"window %08X out of the topmost band again after being asked back", window);
-            std::erase_if(record.Departures, [now](ULONGLONG At) { return now - At >= DepartureMemoryMs; });
-            record.Departures.push_back(now);
-            if (record.Departures.size() >= DeparturesToLetGo) {
-                // The program never fights a window that insists.
-                TraceWindow(L"window %08X left the topmost band five times in ten seconds; let go", window);
-                Remove(window);
-                Changed(window, false);
-                continue;
-            }
-            record.AskedBackAt = now;
-        }
-        wm::RequestTopmostBand(window);
+        // Out of the band. Whether it left or has not come yet, nothing is decided before it answers: a busy
+        // or hung window is neither pushed again nor given up.
+        if (!record->Awaited)
+            record->Departed = true;
+        Probe(window);
+    }
+}
+
+void TPinKeeper::Probe(TWindowHandle Window) {
+    TPinRecord* record = Record(Window);
+    if (!record || record->Probing)
+        return;
+    record->Probing = wm::Probe(Window, ProbeAnswered, reinterpret_cast<ULONG_PTR>(FOwner));
+}
+
+void TPinKeeper::Answered(TWindowHandle Window) {
+    TPinRecord* record = Record(Window);
+    if (!record)
+        return;
+    record->Probing = false;
+    // A stranger under the handle is the check's to forget.
+    if (Toggling(Window) || IdentityOf(Window) != record->Identity)
+        return;
+    const ULONGLONG now = ::GetTickCount64();
+    if (wm::InTopmostBand(Window)) {
+        Back(*record, now);
+        return;
+    }
+    if (record->Departed) {
+        Departure(Window, now);
+        return;
+    }
+    if (!record->Awaited)
+        return;
+    // The thread runs, so it has had the request since its first answer; one that goes on running without
+    // taking it refuses it.
+    if (record->FirstAnswerAt == 0) {
+        record->FirstAnswerAt = now;
+        return;
+    }
+    if (now - record->FirstAnswerAt < RefuseAfterMs)
+        return;
+    const bool confirmed = record->Confirmed;
+    Remove(Window);
+    if (confirmed) {
+        Trace(L"window %08X did not come back to the topmost band; let go", Window);
+        Changed(Window, TPinChange::LetGo);
+    } else {
+        Trace(L"window %08X kept its band; not pinned", Window);
+        Changed(Window, TPinChange::Refused, TRefusal::KeptItsBand);
+    }
+}
+
+void TPinKeeper::Departure(TWindowHandle Window, ULONGLONG Now) {
+    TPinRecord& record = *Record(Window);
+    record.Departed = false;
+    // Only departures soon after each return make a row; a window that stayed a while starts afresh.
+    record.Departures =
+        record.Departures > 0 && Now - record.BackAt < ReturnMemoryMs ? record.Departures + 1 : 1;
+    if (record.Departures >= DeparturesToLetGo) {
+        // The program never fights a window that insists, however slowly it does.
+        Trace(L"window %08X left the topmost band five times in a row; let go", Window);
+        Remove(Window);
+        Changed(Window, TPinChange::LetGo);
+        return;
+    }
+    // One request a departure: until the window is seen back, it is awaited, never asked again.
+    record.Awaited = true;
+    record.FirstAnswerAt = 0;
+    if (!RequestBand(Window, true, false) && Record(Window)) {
+        Trace(L"window %08X: the topmost band was refused; let go", Window);
+        Remove(Window);
+        Changed(Window, TPinChange::LetGo);
     }
 }
 
 void TPinKeeper::Add(TWindowHandle Window) {
-    FRecords.push_back({IdentityOf(Window), {}, 0});
+    FRecords.push_back({IdentityOf(Window)});
     FTopmostList.Add(HandleToInt64(Window));
     StartKeeping();
 }
@@ -153,16 +258,30 @@ void TPinKeeper::Remove(TWindowHandle Window) {
         StopKeeping();
 }
 
-void TPinKeeper::Changed(TWindowHandle Window, bool ByToggle) {
+void TPinKeeper::Changed(TWindowHandle Window, TPinChange Change, TRefusal Refusal) {
     if (OnChange)
-        OnChange(Window, ByToggle);
+        OnChange(Window, Change, Refusal);
+}
+
+void TPinKeeper::Trace(const wchar_t* Format, TWindowHandle Window) {
+    const ULONGLONG now = ::GetTickCount64();
+    std::erase_if(FTraced, [now](const TTraced& Traced) { return now - Traced.At >= TraceQuietMs; });
+    for (const TTraced& traced : FTraced)
+        if (traced.Window == Window && traced.Format == Format)
+            return;
+    FTraced.push_back({Window, Format, now});
+    // user32's formatter, as the trace's own: the library's would bring the whole wide printf along.
+    wchar_t line[160];
+    ::wsprintfW(line, Format, unsigned(Window));
+    DebugTrace(line, 0);
 }
 
 void TPinKeeper::StartKeeping() {
     if (FKeeping)
         return;
     FKeeping = true;
-    ::SetTimer(FOwner, KeepTimerId, CheckIntervalMs, nullptr);
+    if (!::SetTimer(FOwner, KeepTimerId, CheckIntervalMs, nullptr))
+        DebugTrace(L"the check of pinned windows has no timer");
     // Harmless where the platform stays silent about other threads' windows (Wine); on Windows they bring a
     // departure to the check at once. The program's own windows are left to the timer.
     for (const DWORD event : BandEvents)

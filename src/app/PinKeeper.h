@@ -1,6 +1,7 @@
-// The pinned-window registry and the keeping of its promise: which windows were pinned here, whose they are,
-// which toggles are under way, and the check that puts a pinned window back into the topmost band when it
-// leaves it, lets go of one that insists on leaving, and forgets one that closed.
+// The pinned-window registry and the keeping of its promise. The registry records what the user asked for:
+// a pin is recorded at once and confirmed when the window shows the topmost band, an unpin takes the window
+// out at once. The check puts a pinned window back when it leaves the band, gives up a window that refuses
+// the band, lets go of one that insists on leaving, and forgets one that closed.
 #pragma once
 #include "Handles.h"
 #include "IntList.h"
@@ -8,65 +9,108 @@
 #include <functional>
 #include <vector>
 
+// Why the registry changed for a window.
+enum class TPinChange {
+    Toggled,   // a toggle pinned or unpinned it, or unpinned it with a window of its owner tree
+    Forgotten, // it closed, or its handle is now another window's
+    LetGo,     // it kept leaving the band soon after each put-back, or refused to come back
+    Refused,   // a pin the window did not take: the window manager refused it, or the window kept its band
+};
+// What a refused pin is put down to.
+enum class TRefusal {
+    AccessDenied, // the window manager refused the request: a program with higher rights owns the window
+    KeptItsBand,  // the window answers messages yet stays out of the band
+};
+
 class TPinKeeper {
   public:
-    // The owner window receives the check's timer (KeepTimerId) and the platform's notices (CM_KEEPPINS),
-    // and passes both to Check.
+    // The owner window receives the check's timer (KeepTimerId), the platform's notices (CM_KEEPPINS) and the
+    // windows' answers (CM_PINANSWER); it passes the first two to Check and the answers to Answered.
     explicit TPinKeeper(HWND Owner);
     ~TPinKeeper();
     TPinKeeper(const TPinKeeper&) = delete;
     TPinKeeper& operator=(const TPinKeeper&) = delete;
 
     static constexpr UINT CM_KEEPPINS = WM_APP + 3;
+    // wParam: the window that answered.
+    static constexpr UINT CM_PINANSWER = WM_APP + 4;
     static constexpr UINT_PTR KeepTimerId = 0x4B50;
     // Under Wine the check alone notices a window leaving the band, and each wake-up of the idle program and
-    // each question about another process's window is a round trip to the server (a few hundredths of a
-    // millisecond each, a quarter of a millisecond a check with five pins): 0.8 s brings a window back within
-    // a second and keeps five pins under 20 ms of CPU a minute.
+    // each question about another process's window is a round trip to the server: 0.8 s brings a window back
+    // within a second and keeps five pins cheap.
     static constexpr UINT CheckIntervalMs = 800;
-    // Whose a window out of the band is, is asked before anything is done to it, at every check; whose a
-    // window in the band is, only at every sixth (about five seconds), to forget a handle a topmost stranger
-    // took over.
+    // Whose a window in the band is, is asked only at every sixth check (about five seconds), to forget a
+    // handle a topmost stranger took over; a window out of the band, or awaited, is asked at every check.
     static constexpr unsigned IdentityEveryChecks = 6;
-    // The fifth departure within ten seconds lets the window go.
-    static constexpr size_t DeparturesToLetGo = 5;
-    static constexpr ULONGLONG DepartureMemoryMs = 10000;
-    // A window asked back is given this long to carry out the queued request before its absence counts as a
-    // departure again: a busy window is not let go for being slow. A window that leaves again sooner is asked
-    // back all the same; the check cannot tell it from a slow one, so its departures count this far apart.
-    static constexpr ULONGLONG RequestGraceMs = 600;
+    // A window that leaves the band again within ReturnMemoryMs of coming back is let go at its fifth such
+    // departure in a row; one that stays that long starts afresh.
+    static constexpr unsigned DeparturesToLetGo = 5;
+    static constexpr ULONGLONG ReturnMemoryMs = 10000;
+    // A window that goes on answering messages for this long after a request, and still is not in the band,
+    // refuses it. A busy or hung window answers nothing, so its request waits for it as long as it takes.
+    static constexpr ULONGLONG RefuseAfterMs = 2000;
 
     // Handles in the order they were pinned, zero-extended; no attached objects.
     const TIntList& List() const { return FTopmostList; }
-    bool IsPinned(TWindowHandle Window) const { return FTopmostList.IndexOf(HandleToInt64(Window)) >= 0; }
-    // Flips the window's pin state and returns the state the registry now records. A toggle of a window
-    // whose toggle is still waiting on it changes nothing.
+    // True when the registry holds the window and the handle is still the window pinned here: a handle now of
+    // another window does not read as pinned.
+    bool IsPinned(TWindowHandle Window) const;
+    // Flips the window's pin state as the user asked and returns the state the registry now records. An
+    // unpin is final at once, with every pinned window of the same owner tree. A pin is recorded at once
+    // unless the window manager refuses it; a window that shows the band within a moment is confirmed, any
+    // other is confirmed or refused by the check. A toggle of a window whose toggle is still waiting on it
+    // changes nothing.
     bool Toggle(TWindowHandle Window);
-    // Puts every pinned window that left the band back (queued, never waiting), forgets closed windows and
-    // handles now of another window, and lets go of windows that keep leaving.
+    // Confirms awaited pins, puts back (queued, never waiting) pinned windows that left the band, forgets
+    // closed windows and handles now of another window, and asks the windows it is unsure of whether they
+    // run.
     void Check();
+    // The window answered a probe of the check.
+    void Answered(TWindowHandle Window);
     // True while the timer and the notices run, which is exactly while something is pinned.
     bool Keeping() const { return FKeeping; }
+    // The platform's notice hooks installed now.
+    size_t HookCount() const { return FHooks.size(); }
 
-    // The registry changed for the window: by a toggle, or (ByToggle false) because the keeping forgot it or
-    // let it go.
-    std::function<void(TWindowHandle Window, bool ByToggle)> OnChange;
+    // The registry changed for the window (or, for a pin refused at once, did not take it).
+    std::function<void(TWindowHandle Window, TPinChange Change, TRefusal Refusal)> OnChange;
     // Whose a window is. Tests replace it to show a handle taken over by another window.
     std::function<wm::TWindowIdentity(TWindowHandle Window)> IdentityOf = wm::WindowIdentity;
+    // The root of a window's owner tree. Windows keeps owned windows in their owner's band and demotes an
+    // owner with an owned window; Wine models neither, so tests replace it.
+    std::function<TWindowHandle(TWindowHandle Window)> RootOwnerOf = wm::RootOwner;
+    // The band request. Tests replace it to show a refusal Wine never gives.
+    std::function<bool(TWindowHandle Window, bool Topmost, bool Activate)> RequestBand = wm::RequestBand;
 
   private:
     // What is known of a pinned window, kept at the same index as its handle in FTopmostList.
     struct TPinRecord {
         wm::TWindowIdentity Identity;
-        std::vector<ULONGLONG> Departures; // ticks of the departures within DepartureMemoryMs
-        ULONGLONG AskedBackAt = 0;         // the last request not yet seen carried out; 0: none
+        // A request for the band (the pin, or a put-back) not yet seen carried out.
+        bool Awaited = true;
+        ULONGLONG FirstAnswerAt = 0; // the first answer since that request; 0: none yet
+        bool Confirmed = false;      // seen in the band since it was pinned
+        bool Probing = false;        // a probe is on its way
+        bool Departed = false;       // seen out of the band after being in it; counted once it answers
+        unsigned Departures = 0;     // departures in a row, each soon after the window came back
+        ULONGLONG BackAt = 0;        // when the window was last seen back in the band
     };
+    bool Pin(TWindowHandle Window);
+    void Unpin(TWindowHandle Window);
+    // The window left the band and answers: asked back once, or let go.
+    void Departure(TWindowHandle Window, ULONGLONG Now);
+    void Probe(TWindowHandle Window);
+    // The window shows the band: an awaited request has landed.
+    static void Back(TPinRecord& Record, ULONGLONG Now);
+    TPinRecord* Record(TWindowHandle Window);
     void Add(TWindowHandle Window);
     void Remove(TWindowHandle Window);
     bool Toggling(TWindowHandle Window) const;
     void StartKeeping();
     void StopKeeping();
-    void Changed(TWindowHandle Window, bool ByToggle);
+    void Changed(TWindowHandle Window, TPinChange Change, TRefusal Refusal = TRefusal::KeptItsBand);
+    // One trace line per window and reason within a few seconds, however often the reason comes back.
+    void Trace(const wchar_t* Format, TWindowHandle Window);
 
     HWND FOwner;
     TIntList FTopmostList;
@@ -76,4 +120,10 @@ class TPinKeeper {
     bool FKeeping = false;
     unsigned FChecks = 0;
     std::vector<TUniqueWinEventHook> FHooks;
+    struct TTraced {
+        TWindowHandle Window;
+        const wchar_t* Format;
+        ULONGLONG At;
+    };
+    std::vector<TTraced> FTraced;
 };

@@ -30,17 +30,29 @@ void TAppForm::WinProcItemClick(TObject* Sender) {
     ToggleTopmost(HandleFromTag(item->Tag));
 }
 
-void TAppForm::PinStateChanged(TWindowHandle Window, bool ByToggle) {
+void TAppForm::PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal Refusal) {
     // The line's pin mark follows the registry whatever changed it.
     if (const int line = LineOf(Window); line >= 0)
         lbxProces->InvalidateLine(line);
     // A toggle's caller sets the captions it owns (the pin button's after a press, none after F8 or the
-    // tray); a pin the keeping dropped leaves the button offering to pin again.
-    if (ByToggle)
+    // tray); a pin the keeping dropped, or the window refused, leaves the button offering to pin again.
+    if (Change == TPinChange::Toggled)
         return;
     const int selected = lbxProces->ItemIndex();
     if (selected >= 0 && selected == LineOf(Window))
         btnTopmost->SetCaption(PinStateCaption(false));
+    if (Change == TPinChange::Refused)
+        SayPinRefused(Refusal);
+}
+
+void TAppForm::SayPinRefused(TRefusal Refusal) {
+    ::MessageBeep(MB_ICONWARNING);
+    if (!Visible() || !FRefusalHint)
+        return;
+    FRefusalHint->ShowWarning(btnTopmost->Handle(), L"无法置顶",
+                              Refusal == TRefusal::AccessDenied
+                                  ? L"该窗口的程序以管理员身份运行，本程序无权移动它。"
+                                  : L"该窗口没有接受置顶，可能是它的程序不允许。");
 }
 
 void TAppForm::btnTopmostClick(TObject*) {
@@ -103,5 +115,38 @@ void TAppForm::WMHotKey(TMessage& Message) {
     // the program derives the same one from the shared atom.
     if (LOWORD(Message.LParam) != 0 || HIWORD(Message.LParam) != VK_F8)
         return;
+    // The keyboard's auto-repeat while F8 is held down (which Wine sends despite MOD_NOREPEAT) would toggle
+    // the window again and again: a press toggles once, and what comes until the key is seen released is a
+    // repeat of it. A press handled after its release drops the repeats that queued up behind it.
+    const bool down = (::GetAsyncKeyState(VK_F8) & 0x8000) != 0;
+    if (FHotKeyHeld) {
+        if (!down)
+            HotKeyReleased();
+        return;
+    }
+    if (down) {
+        FHotKeyHeld = true;
+        ::SetTimer(Handle(), HotKeyReleaseTimerId, HotKeyReleasePollMs, nullptr);
+    } else {
+        DropQueuedHotKeys();
+    }
     ToggleTopmost(wm::ForegroundWindow());
+}
+
+void TAppForm::WatchHotKeyRelease() {
+    if (!(::GetAsyncKeyState(VK_F8) & 0x8000))
+        HotKeyReleased();
+}
+
+void TAppForm::HotKeyReleased() {
+    FHotKeyHeld = false;
+    ::KillTimer(Handle(), HotKeyReleaseTimerId);
+    DropQueuedHotKeys();
+}
+
+void TAppForm::DropQueuedHotKeys() {
+    // F8 is the form's only hot key.
+    MSG repeat;
+    while (::PeekMessageW(&repeat, Handle(), WM_HOTKEY, WM_HOTKEY, PM_REMOVE | PM_NOYIELD)) {
+    }
 }

@@ -29,21 +29,13 @@ inline TWindowHandle HandleFromTag(intptr_t Tag) {
 }
 
 namespace wm {
-// How long a window of another thread may take to answer before it counts as busy. Changing the band or the
-// size of such a window means waiting for its thread, which a hung program never lets happen.
-constexpr UINT AnswerWaitMs = 100;
+// How long a toggle waits for a window of another thread to show the band it asked for. A window that takes
+// longer is not judged by it: the keeper confirms or gives up the request later.
+constexpr UINT QuickAnswerMs = 100;
 
 // True for a window of the calling thread: a message to it is a plain call, with nothing to wait for.
 inline bool OnThisThread(HWND Wnd) {
     return ::GetWindowThreadProcessId(Wnd, nullptr) == ::GetCurrentThreadId();
-}
-
-// The probe of a window of another thread: true when that thread comes past it in time. A window the system
-// already knows to be hung fails at once. Messages other threads send to this one run handlers of ours during
-// the wait.
-inline bool OtherThreadAnswers(HWND Wnd) {
-    DWORD_PTR ignored = 0;
-    return ::SendMessageTimeoutW(Wnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, AnswerWaitMs, &ignored) != 0;
 }
 
 // Microseconds of the performance counter. std::chrono's steady clock reaches the same counter only through
@@ -81,35 +73,31 @@ inline bool WaitForBand(HWND Wnd, bool Topmost, ULONGLONG Deadline) {
     return true;
 }
 
-// Topmost band (HWND_TOPMOST) or back to the normal band (HWND_NOTOPMOST), position and size kept; no
-// SWP_NOACTIVATE, so the window manager may also activate the window. Another thread's window always gets the
-// request queued (SWP_ASYNCWINDOWPOS), so a busy one moves when its thread runs again and cannot hold the
-// caller. The probe sent after the request waits for that thread: request and probe share one round trip
-// where probing first and then moving took two. A thread that answers has usually moved its window by then
-// (Wine delivers a queued request as a sent message, ahead of the probe); one whose handlers send messages
-// while it moves may answer the probe halfway, so the band is awaited too, as the synchronous call would
-// have. Probe and band share one bound of AnswerWaitMs. Handlers of ours may run during the wait.
-inline bool SetTopmostBand(TWindowHandle Window, bool Topmost) {
+// Asks for the topmost band (HWND_TOPMOST) or the normal band (HWND_NOTOPMOST), position and size kept.
+// Another thread's window always gets the request queued (SWP_ASYNCWINDOWPOS): a busy or hung one moves when
+// its thread runs again and cannot hold the caller, and the answer says only whether the request was
+// accepted, never that it has landed. A window of this thread moves inside the call. Without Activate the
+// window keeps its place in the activation order: putting a pin back must not take the user's focus. False
+// when the window manager refuses the request at once (GetLastError tells why: ERROR_ACCESS_DENIED for a
+// window of a program with higher rights).
+inline bool RequestBand(TWindowHandle Window, bool Topmost, bool Activate) {
     HWND wnd = WndFromHandle(Window);
-    const HWND band = Topmost ? HWND_TOPMOST : HWND_NOTOPMOST;
-    constexpr UINT flags = SWP_NOMOVE | SWP_NOSIZE;
-    if (OnThisThread(wnd))
-        return ::SetWindowPos(wnd, band, 0, 0, 0, 0, flags) != FALSE;
-    const ULONGLONG deadline = ::GetTickCount64() + AnswerWaitMs;
-    if (!::SetWindowPos(wnd, band, 0, 0, 0, 0, flags | SWP_ASYNCWINDOWPOS))
-        return false;
-    // A window that answers yet keeps its band did not take the request (an elevated program's, on Windows,
-    // or one that refuses the move): that is a failure, as the synchronous call would have reported. A busy
-    // window's request stays queued and counts as done.
-    if (OtherThreadAnswers(wnd))
-        return WaitForBand(wnd, Topmost, deadline);
-    return true;
+    UINT flags = SWP_NOMOVE | SWP_NOSIZE | (Activate ? 0u : UINT(SWP_NOACTIVATE));
+    if (!OnThisThread(wnd))
+        flags |= SWP_ASYNCWINDOWPOS;
+    return ::SetWindowPos(wnd, Topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, flags) != FALSE;
 }
-// Asks for the topmost band, queued for a window of another thread, so that a busy or hung one cannot hold
-// the caller, and without activating the window: putting a pin back must not take the user's focus.
-inline void RequestTopmostBand(TWindowHandle Window) {
-    ::SetWindowPos(WndFromHandle(Window), HWND_TOPMOST, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
+// Sends the window a message that does nothing, without waiting: Answered runs on this thread, inside its
+// message loop, once the window's thread has handled the message. A thread that handles sent messages before
+// its queue (Windows) answers ahead of a request queued before the probe, so an answer tells that the thread
+// runs, not that the request has landed.
+inline bool Probe(TWindowHandle Window, SENDASYNCPROC Answered, ULONG_PTR Data) {
+    return ::SendMessageCallbackW(WndFromHandle(Window), WM_NULL, 0, 0, Answered, Data) != FALSE;
+}
+// The window at the root of the window's chain of owners: the window itself when it has no owner; 0 for a
+// handle that is no window.
+inline TWindowHandle RootOwner(TWindowHandle Window) {
+    return HandleFromWnd(::GetAncestor(WndFromHandle(Window), GA_ROOTOWNER));
 }
 // True once the system counts the window as not answering (five seconds on Windows); asks nothing of it.
 inline bool IsHung(TWindowHandle Window) {
@@ -131,10 +119,12 @@ inline TWindowIdentity WindowIdentity(TWindowHandle Window) {
 
 // Windows 8 and later cloak windows that stay "visible" but are not on screen (another virtual desktop's,
 // suspended store apps). No dwmapi, or a failed call (Windows 7 without composition, Wine), means shown.
-inline bool IsCloaked(HWND Wnd) {
+// Query is DwmGetWindowAttribute's form, the system's unless a test names its own.
+using TWindowAttributeQuery = HRESULT (*)(HWND Wnd, DWORD Attribute, void* Value, DWORD Size);
+inline bool IsCloaked(HWND Wnd, TWindowAttributeQuery Query = dyn::DwmGetWindowAttribute) {
     constexpr DWORD dwmwaCloaked = 14; // DWMWA_CLOAKED, which older headers lack
     DWORD cloaked = 0;
-    return SUCCEEDED(dyn::DwmGetWindowAttribute(Wnd, dwmwaCloaked, &cloaked, sizeof cloaked)) && cloaked != 0;
+    return SUCCEEDED(Query(Wnd, dwmwaCloaked, &cloaked, sizeof cloaked)) && cloaked != 0;
 }
 
 inline bool IsWindowAlive(TWindowHandle Window) {
@@ -149,6 +139,12 @@ inline void ShowAndRaise(TWindowHandle Window, int Command) {
         ::BringWindowToTop(wnd);
         return;
     }
+    // The window's program is allowed to take the foreground, which this one holds while the user works in
+    // it: a window restored from the taskbar is activated instead of flashing its button.
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(wnd, &process);
+    if (process)
+        ::AllowSetForegroundWindow(process);
     ::ShowWindowAsync(wnd, Command);
     ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
 }

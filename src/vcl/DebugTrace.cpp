@@ -1,7 +1,29 @@
 // The trace of failures the program carries on from.
 #include "DebugTrace.h"
 
+namespace {
+// OutputDebugString hands its line to a monitor (DebugView) through a shared buffer, and waits up to ten
+// seconds for the monitor to say the buffer is free. A monitor that has stopped reading would hold the
+// program for that long at every line: such a line is dropped. A monitor that reads frees the buffer
+// within a moment of the last line.
+bool MonitorHolds() noexcept {
+    constexpr DWORD readingMonitorMs = 20;
+    if (::IsDebuggerPresent())
+        return false; // a debugger takes the line through its own channel
+    HANDLE ready = ::OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, L"DBWIN_BUFFER_READY");
+    if (!ready)
+        return false; // no monitor: nothing waits
+    const bool free = ::WaitForSingleObject(ready, readingMonitorMs) == WAIT_OBJECT_0;
+    if (free)
+        ::SetEvent(ready); // given back for the line's own wait
+    ::CloseHandle(ready);
+    return !free;
+}
+} // namespace
+
 void DebugTrace(const wchar_t* What, DWORD Error) noexcept {
+    if (MonitorHolds())
+        return;
     // wsprintfW is user32's, which the program imports anyway: no formatting library comes in for a trace.
     wchar_t line[512];
     if (Error)

@@ -6,6 +6,9 @@
 #include <shellapi.h>
 
 namespace dyn {
+// Libraries loaded from here on, by the program or by the system on its behalf, come from the system folder
+// only. Called first thing, before anything loads a library.
+void UseSystemLibrariesOnly();
 // The window's dots per inch; 0 when the system keeps none per window.
 UINT GetDpiForWindow(HWND Wnd);
 // Shell_NotifyIconW, with shell32 loaded on first use: it brings a dozen further libraries into the process,

@@ -27,6 +27,7 @@ using TUniqueBitmap = TUniqueHandle<HBITMAP, DeleteGdiObject>;
 using TUniqueFont = TUniqueHandle<HFONT, DeleteGdiObject>;
 using TUniqueBrush = TUniqueHandle<HBRUSH, DeleteGdiObject>;
 using TUniqueWinEventHook = TUniqueHandle<HWINEVENTHOOK, ::UnhookWinEvent>;
+using TUniqueWindow = TUniqueHandle<HWND, ::DestroyWindow>;
 
 // A DC borrowed from a window for the length of a scope.
 class TWindowDC {

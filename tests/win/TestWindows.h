@@ -13,26 +13,29 @@
 #include <thread>
 #include <vector>
 
-// A square icon of one colour with a transparent two-pixel margin, so that its own edge and whatever lies
-// below it can be told apart. The colour image has no alpha: the mask decides.
-inline TUniqueIcon MakeTestIcon(int Size, COLORREF Colour) {
+// An icon of one colour with a transparent two-pixel margin, so that its own edge and whatever lies below it
+// can be told apart. The colour image has no alpha: the mask decides.
+inline TUniqueIcon MakeTestIcon(int Width, int Height, COLORREF Colour) {
     uint32_t* bits = nullptr;
-    TUniqueBitmap colour(CreateDib32(Size, Size, &bits));
+    TUniqueBitmap colour(CreateDib32(Width, Height, &bits));
     const uint32_t rgb =
         uint32_t(GetRValue(Colour)) << 16 | uint32_t(GetGValue(Colour)) << 8 | GetBValue(Colour);
     // Mask rows are word aligned: one bit per pixel, set where the screen shows through.
-    const int stride = ((Size + 15) / 16) * 2;
-    std::vector<uint8_t> mask(size_t(stride) * size_t(Size), 0);
-    for (int y = 0; y < Size; ++y)
-        for (int x = 0; x < Size; ++x) {
-            bool margin = x < 2 || y < 2 || x >= Size - 2 || y >= Size - 2;
-            bits[y * Size + x] = margin ? 0 : rgb;
+    const int stride = ((Width + 15) / 16) * 2;
+    std::vector<uint8_t> mask(size_t(stride) * size_t(Height), 0);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            bool margin = x < 2 || y < 2 || x >= Width - 2 || y >= Height - 2;
+            bits[y * Width + x] = margin ? 0 : rgb;
             if (margin)
                 mask[size_t(y * stride + x / 8)] |= uint8_t(0x80 >> (x % 8));
         }
-    TUniqueBitmap maskBitmap(::CreateBitmap(Size, Size, 1, 1, mask.data()));
+    TUniqueBitmap maskBitmap(::CreateBitmap(Width, Height, 1, 1, mask.data()));
     ICONINFO info{TRUE, 0, 0, maskBitmap.get(), colour.get()};
     return TUniqueIcon(::CreateIconIndirect(&info));
+}
+inline TUniqueIcon MakeTestIcon(int Size, COLORREF Colour) {
+    return MakeTestIcon(Size, Size, Colour);
 }
 
 // An icon with no colour image: a double-height mask only.

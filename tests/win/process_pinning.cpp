@@ -91,4 +91,25 @@ TEST(ProcessPinning, SecondCopyRunsWithoutTheKeyAndPinsOutliveTheProgram) {
     EXPECT_EQ(second.Wait(5000), 0u);
     EXPECT_TRUE(InTopmostBand(target));
 }
+// A library under a system library's name beside the executable, as a downloads folder may hold one, is
+// never loaded: the program's run-time libraries come from the system folder.
+TEST(ProcessPinning, NoLibraryLoadsFromBesideTheProgram) {
+    const std::wstring folder = PLANTED_FOLDER;
+    const std::wstring exe = folder + L"/Kestrow.exe", marker = folder + L"/loaded";
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    ::DeleteFileW(marker.c_str());
+    ASSERT_TRUE(::CopyFileW(KESTROW_EXE, exe.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW(PLANTED_DLL, (folder + L"/dwmapi.dll").c_str(), FALSE));
+    TTargetProcess targets({L"外部 丁"});
+    TChildProcess program(exe);
+    HWND main = WaitForMainWindow(program);
+    ASSERT_TRUE(main);
+    // Listing a window asks whether it is cloaked, which is where the library is needed.
+    HWND list = ChildWithClassAndText(main, L"ListBox", nullptr);
+    EXPECT_TRUE(WaitFor([&] { return ListLineOf(list, L"外部 丁") >= 0; }));
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(5000), 0u);
+    EXPECT_EQ(::GetFileAttributesW(marker.c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the planted library was loaded";
+}
 } // namespace

@@ -1,6 +1,7 @@
 // The commands on the selected line of the window list: pin captions, pin, bring to front and close, against
 // windows of another process.
 #include "AppFixture.h"
+#include "FunctionPatch.h"
 #include "TargetProcess.h"
 #include "TrayTestSupport.h"
 #include "myctrls.h"
@@ -124,6 +125,25 @@ TEST_F(CommandsTest, BringToFrontRestoresMinimisedAndMaximisedWindows) {
         EXPECT_TRUE(::IsWindowVisible(target));
         EXPECT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == target; }));
     }
+}
+
+// Windows lets a program take the foreground only when the one that has it allows it: the command allows
+// the window's program before it asks for the show, so that a restored window is activated on Windows
+// instead of flashing its taskbar button. Wine lets any program take it, so the allowance itself is watched.
+TEST_F(CommandsTest, BringToFrontLetsTheWindowsProgramTakeTheForeground) {
+    StartTargets({L"min:前置 允许"});
+    static std::vector<DWORD> allowed;
+    allowed.clear();
+    using TAllow = BOOL(WINAPI*)(DWORD);
+    TAllow recorder = [](DWORD ProcessId) -> BOOL {
+        allowed.push_back(ProcessId);
+        return TRUE;
+    };
+    TFunctionPatch patch(L"user32.dll", "AllowSetForegroundWindow", reinterpret_cast<void*>(recorder));
+    ASSERT_TRUE(patch.Applied());
+    Select(0);
+    AppForm->BringSelectedToFront();
+    EXPECT_EQ(allowed, std::vector<DWORD>{FTargets->Id()});
 }
 
 // The command hands the window the foreground itself. A window that answers would also take it as it is

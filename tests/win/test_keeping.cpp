@@ -23,6 +23,10 @@ class Keeping : public AppFixture {
         AppFixture::TearDown();
     }
     static bool Pinned(HWND Wnd) { return AppForm->IsTopmost(HandleFromWnd(Wnd)); }
+    // The registry as it stands, whoever the handle now belongs to.
+    static bool Holds(HWND Wnd) {
+        return AppForm->TopmostList().IndexOf(HandleToInt64(HandleFromWnd(Wnd))) >= 0;
+    }
     // Another program's own move out of the band, as a window that makes itself a normal window does.
     static void LeaveBand(HWND Wnd) {
         ::SetWindowPos(Wnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -51,6 +55,16 @@ TEST_F(Keeping, NothingRunsWhileNothingIsPinned) {
     AppForm->ToggleTopmost(HandleFromWnd(B));
     EXPECT_FALSE(TimerRuns());
     EXPECT_FALSE(AppForm->Pins().Keeping());
+    // The notice hooks come and go with the keeping: cycles of pins leave none behind and stack none up.
+    AppForm->ToggleTopmost(HandleFromWnd(A));
+    const size_t hooks = AppForm->Pins().HookCount();
+    EXPECT_GT(hooks, 0u);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        AppForm->ToggleTopmost(HandleFromWnd(A));
+        EXPECT_EQ(AppForm->Pins().HookCount(), 0u);
+        AppForm->ToggleTopmost(HandleFromWnd(A));
+        EXPECT_EQ(AppForm->Pins().HookCount(), hooks);
+    }
 }
 
 TEST_F(Keeping, PinnedWindowThatLeavesTheBandIsPutBackWithinASecond) {
@@ -72,9 +86,10 @@ TEST_F(Keeping, PinnedWindowThatLeavesTheBandIsPutBackWithinASecond) {
     EXPECT_EQ(AppForm->TopmostList().Count(), 2);
 }
 
-// The fifth departure within ten seconds lets the window go: it leaves the registry, stays out of the band,
-// and the pin button offers to pin it again. Another pinned window is still kept.
-TEST_F(Keeping, WindowThatKeepsLeavingIsLetGo) {
+// A window that leaves the band again soon after each put-back is let go at its fifth departure in a row: it
+// leaves the registry, stays out of the band, and the pin button offers to pin it again. Another pinned
+// window is still kept.
+TEST_F(Keeping, WindowThatKeepsLeavingIsLetGoAtItsFifthDeparture) {
     ShowMainForm();
     AppForm->lbxProces->Clear();
     AddWindowLine(WindowText(A), A);
@@ -84,24 +99,24 @@ TEST_F(Keeping, WindowThatKeepsLeavingIsLetGo) {
     ASSERT_EQ(AppForm->btnTopmost->Caption(), L"还原(&T)");
     AppForm->ToggleTopmost(HandleFromWnd(B));
 
-    // A itself leaves the band whenever it finds itself back in it.
+    // A stays back long enough for a check to see it, then leaves again.
     TDebugOutput trace;
-    const auto start = TClock::now();
     int departures = 0;
-    while (Pinned(A) && TClock::now() - start < std::chrono::seconds(10)) {
+    while (Pinned(A) && departures < 8) {
+        PumpMessages(int(TPinKeeper::CheckIntervalMs) + 100);
         LeaveBand(A);
         ++departures;
-        ASSERT_TRUE(PumpUntil([this] { return InTopmostBand(A) || !Pinned(A); }, 1000)) << departures;
+        ASSERT_TRUE(PumpUntil([this] { return InTopmostBand(A) || !Pinned(A); }, 2000)) << departures;
     }
-    EXPECT_FALSE(Pinned(A)) << "let go within ten seconds";
-    EXPECT_GE(departures, 5);
+    EXPECT_FALSE(Pinned(A));
+    EXPECT_EQ(departures, int(TPinKeeper::DeparturesToLetGo));
     EXPECT_EQ(trace.Count({"let go"}), 1u) << "the letting go leaves a trace";
-    PumpMessages(600);
+    PumpMessages(int(TPinKeeper::CheckIntervalMs) * 2);
     EXPECT_FALSE(InTopmostBand(A)) << "not fought any more";
     EXPECT_EQ(AppForm->btnTopmost->Caption(), L"置顶(&T)");
     EXPECT_TRUE(Pinned(B));
     LeaveBand(B);
-    EXPECT_TRUE(PumpUntil([this] { return InTopmostBand(B); }, 1000));
+    EXPECT_TRUE(PumpUntil([this] { return InTopmostBand(B); }, 1500));
 }
 
 // However it was unpinned, a window is never put back: its band is the user's again.
@@ -136,8 +151,8 @@ TEST_F(Keeping, WindowUnpinnedHereIsLeftAlone) {
         ASSERT_TRUE(Pinned(A));
         route.Toggle();
         ASSERT_FALSE(Pinned(A));
-        ASSERT_FALSE(InTopmostBand(A));
-        PumpMessages(700);
+        ASSERT_TRUE(PumpUntil([this] { return !InTopmostBand(A); }, 1000));
+        PumpMessages(int(TPinKeeper::CheckIntervalMs) * 2);
         EXPECT_FALSE(InTopmostBand(A));
     }
     EXPECT_TRUE(Pinned(B));
@@ -149,33 +164,40 @@ TEST_F(Keeping, ClosedWindowLeavesTheRegistryAtTheNextCheck) {
     AppForm->ToggleTopmost(HandleFromWnd(A));
     AppForm->ToggleTopmost(HandleFromWnd(B));
     ::PostMessageW(A, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(PumpUntil([this] { return !Pinned(A); }, 1000));
+    EXPECT_TRUE(PumpUntil([this] { return !Holds(A); }, 1500));
     EXPECT_FALSE(::IsWindow(A));
     EXPECT_EQ(AppForm->TopmostList().Count(), 1);
     EXPECT_TRUE(Pinned(B));
     ::PostMessageW(B, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(PumpUntil([] { return AppForm->TopmostList().Count() == 0; }, 1000));
+    EXPECT_TRUE(PumpUntil([] { return AppForm->TopmostList().Count() == 0; }, 1500));
     EXPECT_FALSE(AppForm->Pins().Keeping());
 }
 
 // A handle the window manager gave to a new window comes with another thread. Wine never hands the same
-// handle out again, so the keeper is shown another owner for it: the entry goes and the window is not put
-// on top, whatever band it is in.
+// handle out again, so the keeper is shown another owner for it. The newcomer never reads as pinned; out of
+// the band it is forgotten at the next check and not put on top, in the band within a whole check; a toggle
+// of it pins it afresh.
 TEST_F(Keeping, HandleNowOfAnotherWindowIsForgottenAndNotPutOnTop) {
-    AppForm->ToggleTopmost(HandleFromWnd(A));
-    AppForm->ToggleTopmost(HandleFromWnd(B));
-    const TWindowHandle takenA = HandleFromWnd(A), takenB = HandleFromWnd(B);
-    AppForm->Pins().IdentityOf = [takenA, takenB](TWindowHandle Window) {
-        wm::TWindowIdentity identity = wm::WindowIdentity(Window);
-        if (Window == takenA || Window == takenB)
-            identity.ThreadId += 1;
-        return identity;
-    };
-    // The toggle of a taken-over handle pins the new window; it does not unpin it for its predecessor.
+    TTargetProcess more({L"守 丙"});
+    const HWND C = more.Window(0);
+    for (HWND wnd : {A, B, C})
+        AppForm->ToggleTopmost(HandleFromWnd(wnd));
+    AppForm->Pins().IdentityOf =
+        [taken = std::vector{HandleFromWnd(A), HandleFromWnd(B), HandleFromWnd(C)}](TWindowHandle Window) {
+            wm::TWindowIdentity identity = wm::WindowIdentity(Window);
+            if (std::find(taken.begin(), taken.end(), Window) != taken.end())
+                identity.ThreadId += 1;
+            return identity;
+        };
+    for (HWND wnd : {A, B, C})
+        EXPECT_FALSE(Pinned(wnd)) << "a caption or a mark never shows a stranger as pinned";
     EXPECT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(B)));
     EXPECT_TRUE(InTopmostBand(B));
     LeaveBand(A);
-    EXPECT_TRUE(PumpUntil([this] { return !Pinned(A); }, 1000));
+    EXPECT_TRUE(PumpUntil([this] { return !Holds(A); }, 1500));
+    // C stays in the band: only the whole check, every sixth, asks whose it is.
+    EXPECT_TRUE(PumpUntil([C] { return !Holds(C); },
+                          int(TPinKeeper::CheckIntervalMs * (TPinKeeper::IdentityEveryChecks + 1))));
     PumpMessages(900);
     EXPECT_FALSE(InTopmostBand(A));
     EXPECT_TRUE(Pinned(B));

@@ -89,6 +89,14 @@ TEST_F(ListDrawing, LineHeightRisesToTheTallestIconPaintedAndNeverFalls) {
     EXPECT_TRUE(AllLinesAre(48));
 }
 
+// A line learns its icon's height, not its width.
+TEST_F(ListDrawing, LineHeightIsTheIconsHeightNotItsWidth) {
+    TUniqueIcon narrow = MakeTestIcon(24, 40, RGB(200, 0, 0));
+    TTestWindow a(RegisterTestClass(narrow.get()), L"窄 24x40");
+    ShowMainForm();
+    EXPECT_TRUE(PumpUntil([] { return AllLinesAre(40); }));
+}
+
 // Only painting raises the height: a refresh of a hidden list raises nothing, and a tall icon below the lines
 // in sight raises the height once it is scrolled into sight, not before.
 TEST_F(ListDrawing, OnlyLinesInSightRaiseTheHeight) {

@@ -64,26 +64,6 @@ TEST_F(PinningTest, RegistryKeepsPinningOrderAndUnpinsOnlyTheOneWindow) {
     EXPECT_TRUE(InTopmostBand(B));
 }
 
-// A window that answers but keeps its band (as an elevated program's does for a program that is not) is not
-// recorded as pinned: the registry follows what the window manager did, not what was asked.
-TEST_F(PinningTest, WindowThatRefusesTheBandIsNotRecordedAsPinned) {
-    TWindowOnThread refuser(
-        L"不肯置顶 refuser",
-        [](HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) -> LRESULT {
-            if (Msg == WM_WINDOWPOSCHANGING)
-                reinterpret_cast<WINDOWPOS*>(LParam)->flags |= SWP_NOZORDER;
-            return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
-        },
-        nullptr);
-    {
-        TDebugOutput trace;
-        EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(refuser.Handle())));
-        EXPECT_EQ(trace.Count({"kept its band"}), 1u) << "the refusal leaves a trace";
-    }
-    EXPECT_FALSE(InTopmostBand(refuser.Handle()));
-    EXPECT_FALSE(AppForm->IsTopmost(HandleFromWnd(refuser.Handle())));
-}
-
 TEST_F(PinningTest, WindowTopmostForAnotherReasonCountsAsNotPinned) {
     ASSERT_TRUE(InTopmostBand(C));
     EXPECT_FALSE(AppForm->IsTopmost(HandleFromWnd(C)));

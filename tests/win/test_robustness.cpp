@@ -376,9 +376,10 @@ TEST_F(Robustness, AThousandRefreshesAndTogglesKeepMemoryFlat) {
     EXPECT_LT((long long)afterToggle - (long long)beforeToggle, (long long)Bound);
 }
 
-// F8 held down: the keyboard repeats its key-down, and every repeat toggles the foreground window; when the
-// key comes up, what the registry records is what the window manager shows.
-TEST_F(Robustness, F8HeldDownEndsWithRegistryAndBandAgreeing) {
+// F8 held down: the keyboard repeats its key-down (Wine sends a notification for each repeat despite
+// MOD_NOREPEAT), and a held key toggles the foreground window once, whether the notifications are handled
+// while it is held or only after it came up; the next press toggles again.
+TEST_F(Robustness, F8HeldDownTogglesOnce) {
     ASSERT_FALSE(::RegisterHotKey(nullptr, 1, 0, VK_F8)) << "the main window holds F8";
     TTargetProcess targets({L"Robust F8"});
     const HWND wnd = targets.Window(0);
@@ -390,19 +391,29 @@ TEST_F(Robustness, F8HeldDownEndsWithRegistryAndBandAgreeing) {
     ::SetForegroundWindow(wnd);
     ASSERT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == wnd; }));
 
-    // Two odd bursts: the first ends pinned, the second unpinned again.
-    int total = 0;
-    for (int repeats : {31, 31}) {
-        SCOPED_TRACE(repeats);
+    const struct {
+        const char* Name;
+        bool HandledWhileHeld;
+        bool PinnedAfter;
+    } presses[] = {{"handled after the release", false, true},
+                   {"handled while held", true, false},
+                   {"handled while held, again", true, true},
+                   {"handled after the release, again", false, false}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.Name);
         seen = 0;
-        for (int i = 0; i < repeats; ++i)
+        for (int i = 0; i < 15; ++i) {
             ::keybd_event(VK_F8, 0, 0, 0);
+            if (press.HandledWhileHeld)
+                PumpMessages(20);
+        }
+        if (press.HandledWhileHeld) {
+            EXPECT_GE(seen, 2) << "the repeats reached the form";
+        }
         ::keybd_event(VK_F8, 0, KEYEVENTF_KEYUP, 0);
-        EXPECT_TRUE(PumpUntil([&] { return seen == repeats; }, 5000)) << "notifications seen: " << seen;
-        PumpMessages(100);
-        EXPECT_EQ(Pinned(wnd), InBand(wnd));
-        total += seen;
-        EXPECT_EQ(Pinned(wnd), total % 2 == 1);
+        PumpMessages(200);
+        EXPECT_EQ(Pinned(wnd), press.PinnedAfter);
+        EXPECT_EQ(InBand(wnd), press.PinnedAfter);
         EXPECT_EQ(::GetForegroundWindow(), wnd);
     }
 }

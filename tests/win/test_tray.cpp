@@ -240,6 +240,14 @@ TEST_F(Tray, TaskbarCreatedBringsTheIconBackOnlyWhileInTheTray) {
     ASSERT_FALSE(IconShown());
     ::PostMessageW(HWND_BROADCAST, taskbarCreated, 0, 0);
     EXPECT_TRUE(PumpUntil(IconShown)) << "a broadcast reaches the hidden tray window";
+
+    // Back from the tray, the window is shown again, and its tray window still exists: no icon comes back.
+    TrayMouse(WM_LBUTTONDBLCLK);
+    ASSERT_TRUE(AppForm->Visible());
+    ASSERT_FALSE(IconShown());
+    ::PostMessageW(HWND_BROADCAST, taskbarCreated, 0, 0);
+    PumpMessages(100);
+    EXPECT_FALSE(IconShown());
 }
 
 TEST_F(Tray, ReopeningAfterTheShellLostTheIconShowsTheWindowAndReportsTheFailure) {

@@ -393,6 +393,8 @@ TEST_F(WindowList, ALongRefreshAnswersMessagesSentMeanwhile) {
     ASSERT_GE(List().Count(), 100);
     ASSERT_GT(refreshMs, 500) << "too quick to tell";
     EXPECT_LT(worstUs.load() / 1000, refreshMs / 3);
+    // The refresh lets messages in every few hundredths of a second, whatever the refresh's length.
+    EXPECT_LT(worstUs.load() / 1000, 120);
 }
 
 // A cloaked window is as far out of sight as a hidden one: no line, no submenu item. Wine cloaks nothing, so
@@ -410,4 +412,35 @@ TEST_F(WindowList, CloakedWindowsAreLeftOutOfTheListAndTheSubmenu) {
     ExpectItemsMatchLines();
     for (int i = 0; i < AppForm->miWinProcs->Count(); ++i)
         EXPECT_NE(TWindowHandle(Item(i)->Tag), HandleFromWnd(hidden));
+}
+
+// The system's query behind the refresh's: the window manager's cloaked attribute, non-zero when cloaked; a
+// failed answer (Windows 7, Wine) means shown.
+TEST(WindowManager, CloakedIsTheCloakedAttributeOfTheWindowManager) {
+    const struct {
+        const char* Name;
+        wm::TWindowAttributeQuery Query;
+        bool Cloaked;
+    } cases[] = {
+        {"cloaked by the shell",
+         [](HWND, DWORD Attribute, void* Value, DWORD Size) -> HRESULT {
+             if (Attribute != 14 || Size != sizeof(DWORD))
+                 return E_INVALIDARG;
+             *static_cast<DWORD*>(Value) = 2;
+             return S_OK;
+         },
+         true},
+        {"not cloaked",
+         [](HWND, DWORD, void* Value, DWORD) -> HRESULT {
+             *static_cast<DWORD*>(Value) = 0;
+             return S_OK;
+         },
+         false},
+        {"no answer", [](HWND, DWORD, void*, DWORD) -> HRESULT { return E_NOTIMPL; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(wm::IsCloaked(::GetDesktopWindow(), c.Query), c.Cloaked);
+    }
+    EXPECT_FALSE(wm::IsCloaked(::GetDesktopWindow())) << "Wine cloaks nothing";
 }
