@@ -167,9 +167,9 @@ void RunRound(TSeries& Series, HWND Target, int Pairs, const TBandTime* BandTime
         ::SetWindowPos(Target, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
-// The band change the program ships, on the target while its thread is suspended: shorter than the five
-// seconds after which the system calls a window hung, so only the program's own bound can save the caller.
-// Once the target runs again, the band it shows must be what the result said.
+// The band request and the quick wait of the program's toggle, on the target while its thread is suspended:
+// shorter than the five seconds after which the system calls a window hung, so only the program's own bound
+// can save the caller. Once the target runs again, the band it shows must be the one asked for.
 struct THungFigures {
     std::vector<double> Pin, Unpin;
     int Disagreements = 0; // band and result differ once the target answers again
@@ -190,7 +190,8 @@ THungFigures TimeHungTarget(HWND Target, int Runs) {
             ::ResumeThread(thread);
         });
         const double start = NowMs();
-        const bool done = wm::SetTopmostBand(HandleFromWnd(Target), pin);
+        const bool done = wm::RequestBand(HandleFromWnd(Target), pin, true);
+        wm::WaitForBand(Target, pin, ::GetTickCount64() + wm::QuickAnswerMs);
         (pin ? figures.Pin : figures.Unpin).push_back(NowMs() - start);
         watchdog.join();
         if (!WaitForBand(Target, pin, 2000) || !done)
@@ -257,10 +258,9 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int) {
     std::printf("%-30s %10.2f %10.2f %8.2f\n", "pin, ms", appPin, floorPin, Ratio(appPin, floorPin));
     std::printf("%-30s %10.2f %10.2f %8.2f\n", "unpin, ms", appUnpin, floorUnpin,
                 Ratio(appUnpin, floorUnpin));
-    std::printf(
-        "Band change on a suspended target (wm::SetTopmostBand, worst of %zu): pin %.1f ms, unpin %.1f "
-        "ms; result and band disagreed %d times\n",
-        hung.Pin.size(), hungPin, hungUnpin, hung.Disagreements);
+    std::printf("Band request and quick wait on a suspended target (worst of %zu): pin %.1f ms, unpin %.1f "
+                "ms; result and band disagreed %d times\n",
+                hung.Pin.size(), hungPin, hungUnpin, hung.Disagreements);
     std::printf("Failed presses or starts: Kestrow %d, floor %d\n", app.Failures, floor.Failures);
     const bool pinMet = Ratio(appPin, floorPin) <= 1.1, unpinMet = Ratio(appUnpin, floorUnpin) <= 1.1;
     const bool hungMet = !hung.Pin.empty() && hungPin <= 105 && hungUnpin <= 105;
