@@ -39,8 +39,8 @@ class TPinKeeper {
     // each question about another process's window is a round trip to the server: 0.8 s brings a window back
     // within a second and keeps five pins cheap.
     static constexpr UINT CheckIntervalMs = 800;
-    // Whose a window in the band is, is asked only at every sixth check (about five seconds), to forget a
-    // handle a topmost stranger took over; a window out of the band, or awaited, is asked at every check.
+    // The check asks who owns a window out of the band, or awaited, every time; who owns a window in the band
+    // only every sixth time (about five seconds), enough to forget a handle a topmost stranger took over.
     static constexpr unsigned IdentityEveryChecks = 6;
     // A window that leaves the band again within ReturnMemoryMs of coming back is let go at its fifth such
     // departure in a row; one that stays that long starts afresh.
