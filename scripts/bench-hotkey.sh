@@ -10,9 +10,7 @@ export BUILD=${BUILD:-$ROOT/build}
 # shellcheck source=wine-env.sh
 source "$ROOT/scripts/wine-env.sh"
 win_build Kestrow hotkey_floor hotkey_bench >/dev/null
-wine_prefix_init
-trap wine_stop EXIT
-xvfb_start
+wine_session
 out=$BUILD/bench-hotkey.txt
 # The stripped exes are what a user downloads, so those are the ones timed.
 wine "$BUILD/win/bench/win/hotkey_bench.exe" "$BUILD/win/src/Kestrow-stripped.exe" \

@@ -10,9 +10,7 @@ export BUILD=${BUILD:-$ROOT/build}
 # shellcheck source=wine-env.sh
 source "$ROOT/scripts/wine-env.sh"
 win_build Kestrow pinkeep_bench >/dev/null
-wine_prefix_init
-trap wine_stop EXIT
-xvfb_start
+wine_session
 out=$BUILD/bench-pinkeep.txt
 # The stripped exe is what a user downloads, so that is the one measured.
 wine "$BUILD/win/bench/win/pinkeep_bench.exe" "$BUILD/win/src/Kestrow-stripped.exe" "${1:-60}" "${2:-20}" \

@@ -8,7 +8,5 @@ export BUILD=${BUILD:-$ROOT/build}
 # shellcheck source=wine-env.sh
 source "$ROOT/scripts/wine-env.sh"
 win_build refresh_bench >/dev/null
-wine_prefix_init
-trap wine_stop EXIT
-xvfb_start
+wine_session
 wine "$BUILD/win/bench/win/refresh_bench.exe" "$@" </dev/null | tr -d '\r'

@@ -9,9 +9,7 @@ export BUILD=${BUILD:-$ROOT/build}
 # shellcheck source=wine-env.sh
 source "$ROOT/scripts/wine-env.sh"
 win_build Kestrow floor floor-controls startup_bench >/dev/null
-wine_prefix_init
-trap wine_stop EXIT
-xvfb_start
+wine_session
 out=$BUILD/bench-startup.txt
 # The stripped exes are what a user downloads, so those are the ones timed and measured.
 wine "$BUILD/win/bench/startup/startup_bench.exe" "$BUILD/win/src/Kestrow-stripped.exe" \

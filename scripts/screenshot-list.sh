@@ -8,9 +8,7 @@ OUT=${1:-$ROOT/docs/screenshot-list.png}
 # shellcheck source=wine-env.sh
 source "$ROOT/scripts/wine-env.sh"
 win_build list_showcase >/dev/null
-wine_prefix_init
-trap wine_stop EXIT
-xvfb_start
+wine_session
 wine "$BUILD/win/bench/win/list_showcase.exe" 6 </dev/null &
 showcase=$!
 sleep 4

@@ -3,6 +3,7 @@
 #   xvfb_start         starts Xvfb on a free display and exports DISPLAY
 #   wine_screenshot    runs the program, saves its main window as a PNG and closes it
 #   wine_stop          ends this prefix's Wine processes and the Xvfb started here; safe to call from a trap
+#   wine_session       the usual opening: the prefix, wine_stop at exit, a virtual display
 # shellcheck shell=bash
 
 KESTROW_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -119,4 +120,11 @@ wine_stop() {
         wait "$XVFB_PID" 2>/dev/null || true
         XVFB_PID=
     fi
+}
+
+# wine_session: the prefix made once, everything ended when the calling script exits, a virtual display.
+wine_session() {
+    wine_prefix_init
+    trap wine_stop EXIT
+    xvfb_start
 }

@@ -10,8 +10,6 @@ source "$ROOT/scripts/wine-env.sh"
 tests=${1:-app_tests}
 filter=${2:-*}
 win_build "$tests" >/dev/null
-wine_prefix_init
-trap wine_stop EXIT
-xvfb_start
+wine_session
 wineserver -p
 wine "$BUILD/win/tests/win/$tests.exe" --gtest_brief=1 "--gtest_filter=$filter" </dev/null | tr -d '\r'
