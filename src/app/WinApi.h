@@ -144,7 +144,7 @@ inline void ShowAndRaise(TWindowHandle Window, int Command) {
     DWORD process = 0;
     ::GetWindowThreadProcessId(wnd, &process);
     if (process)
-        ::AllowSetForegroundWindow(process);
+        dyn::AllowSetForegroundWindow(process);
     ::ShowWindowAsync(wnd, Command);
     ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
 }

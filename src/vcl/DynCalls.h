@@ -1,11 +1,51 @@
 // Functions the program reaches at run time rather than through the import table: newer than the oldest
-// system it runs on, missing from some Wine builds, or in a library only some runs need. Each answers as the
-// system would without the feature when the function is not there.
+// system it runs on, missing from some Wine builds, in a library only some runs need, or one a test must be
+// able to watch. Each answers as the system would without the feature when the function is not there.
 #pragma once
 #include <windows.h>
 #include <shellapi.h>
 
 namespace dyn {
+// One function: found at its first use in a library of the system folder, looked up once, said once when
+// missing.
+template <class F> struct TFunction {
+    const wchar_t* Library;
+    const char* Name;
+    bool Resolved = false;
+    F Address = nullptr;
+};
+
+// The functions behind the calls below. A cache of the system's addresses, the same for the whole process,
+// and constant-initialised, so no guard or lock comes with it: the program calls these from its one
+// user-interface thread.
+struct TFunctions {
+    TFunction<UINT(WINAPI*)(HWND)> GetDpiForWindow{L"user32.dll", "GetDpiForWindow"};
+    TFunction<BOOL(WINAPI*)(DWORD, NOTIFYICONDATAW*)> ShellNotifyIconW{L"shell32.dll", "Shell_NotifyIconW"};
+    TFunction<BOOL(WINAPI*)(HWND, UINT, DWORD, void*)> ChangeWindowMessageFilterEx{
+        L"user32.dll", "ChangeWindowMessageFilterEx"};
+    TFunction<HRESULT(WINAPI*)(HWND, DWORD, void*, DWORD)> DwmGetWindowAttribute{L"dwmapi.dll",
+                                                                                 "DwmGetWindowAttribute"};
+    TFunction<BOOL(WINAPI*)(DWORD)> AllowSetForegroundWindow{L"user32.dll", "AllowSetForegroundWindow"};
+};
+extern TFunctions Functions;
+
+// A stand-in for one of the functions for the life of the object: how a test watches a call whose effect
+// Wine does not show.
+template <class F> class TStandIn {
+  public:
+    TStandIn(TFunction<F>& Slot, F StandIn) : FSlot(Slot), FSaved(Slot) {
+        FSlot.Resolved = true;
+        FSlot.Address = StandIn;
+    }
+    ~TStandIn() { FSlot = FSaved; }
+    TStandIn(const TStandIn&) = delete;
+    TStandIn& operator=(const TStandIn&) = delete;
+
+  private:
+    TFunction<F>& FSlot;
+    TFunction<F> FSaved;
+};
+
 // Libraries loaded from here on, by the program or by the system on its behalf, come from the system folder
 // only. Called first thing, before anything loads a library.
 void UseSystemLibrariesOnly();
@@ -20,4 +60,6 @@ void AllowMessageFromLowerIntegrity(HWND Wnd, UINT Msg);
 // DwmGetWindowAttribute, with dwmapi loaded on first use; E_NOTIMPL when it cannot be had (no dwmapi), as
 // Wine answers for every attribute it does not keep.
 HRESULT DwmGetWindowAttribute(HWND Wnd, DWORD Attribute, void* Value, DWORD Size);
+// Lets the process take the foreground, which this one may give while it has it.
+void AllowSetForegroundWindow(DWORD ProcessId);
 } // namespace dyn

@@ -1,7 +1,7 @@
 // The commands on the selected line of the window list: pin captions, pin, bring to front and close, against
 // windows of another process.
 #include "AppFixture.h"
-#include "FunctionPatch.h"
+#include "DynCalls.h"
 #include "TargetProcess.h"
 #include "TrayTestSupport.h"
 #include "myctrls.h"
@@ -139,8 +139,7 @@ TEST_F(CommandsTest, BringToFrontLetsTheWindowsProgramTakeTheForeground) {
         allowed.push_back(ProcessId);
         return TRUE;
     };
-    TFunctionPatch patch(L"user32.dll", "AllowSetForegroundWindow", reinterpret_cast<void*>(recorder));
-    ASSERT_TRUE(patch.Applied());
+    dyn::TStandIn standIn(dyn::Functions.AllowSetForegroundWindow, recorder);
     Select(0);
     AppForm->BringSelectedToFront();
     EXPECT_EQ(allowed, std::vector<DWORD>{FTargets->Id()});

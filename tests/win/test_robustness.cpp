@@ -402,7 +402,8 @@ TEST_F(Robustness, F8HeldDownTogglesOnce) {
     for (const auto& press : presses) {
         SCOPED_TRACE(press.Name);
         seen = 0;
-        for (int i = 0; i < 15; ++i) {
+        // An even number, so that toggling at every repeat would end where one toggle does not.
+        for (int i = 0; i < 16; ++i) {
             ::keybd_event(VK_F8, 0, 0, 0);
             if (press.HandledWhileHeld)
                 PumpMessages(20);

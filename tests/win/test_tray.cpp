@@ -1,7 +1,7 @@
 // Life in the notification area: the main window and the tray icon take turns, the tray menu reaches the pin
 // toggle, the about box and exit, and the icon survives a restart of the shell.
 #include "AppFixture.h"
-#include "FunctionPatch.h"
+#include "DynCalls.h"
 #include "DebugOutput.h"
 #include "TestWindows.h"
 #include "TrayTestSupport.h"
@@ -306,7 +306,7 @@ TEST_F(Tray, TrayNotificationsDuringTheEndReachNoHandler) {
 
 // The shell announces a restart with TaskbarCreated from a process that may run at a lower integrity level
 // than the program: the tray window lets that message through the filter as soon as it exists. Wine filters
-// nothing, so the request itself is watched: the function is patched for the test to record its calls.
+// nothing, so the request itself is watched: a stand-in for the function records its calls.
 TEST_F(Tray, TheTrayWindowLetsTaskbarCreatedThroughTheMessageFilter) {
     struct TCall {
         HWND Wnd;
@@ -320,8 +320,7 @@ TEST_F(Tray, TheTrayWindowLetsTaskbarCreatedThroughTheMessageFilter) {
         calls.push_back({Wnd, Msg, Action});
         return TRUE;
     };
-    TFunctionPatch patch(L"user32.dll", "ChangeWindowMessageFilterEx", reinterpret_cast<void*>(recorder));
-    ASSERT_TRUE(patch.Applied());
+    dyn::TStandIn standIn(dyn::Functions.ChangeWindowMessageFilterEx, recorder);
     // The form of the fixture made its tray window already, if anything did; a new tray icon makes its own.
     TTrayIcon icon(nullptr);
     ASSERT_TRUE(calls.empty()) << "nothing is filtered before the window exists";
