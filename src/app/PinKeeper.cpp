@@ -1,25 +1,30 @@
 // The pinned-window registry, the topmost toggle and the keeping of pins.
 #include "PinKeeper.h"
-#include "Forms.h"
 #include "ScopeExit.h"
 #include "DebugTrace.h"
 #include <algorithm>
 #include <iterator>
 
 namespace {
+// Marks a keeper's owner window while it keeps pins: the platform's notices come without a context, and find
+// the owner windows of the thread by it.
+constexpr wchar_t KeeperProperty[] = L"Kestrow.PinKeeper";
+
 // Out-of-context notices arrive on the thread that asked for them, inside its message loop, from every
 // process. Bursts (a drag, a new foreground window) become one check: a notice already waiting in the queue
 // is not posted again. Only posted messages are looked at, so no handler of ours runs here.
 void CALLBACK BandNotice(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
-    // The keeper belongs to the main window, which hands the message to it.
-    TForm* form = Application ? Application->MainForm() : nullptr;
-    HWND target = form ? form->Handle() : nullptr;
-    if (!target)
-        return;
-    MSG waiting;
-    if (!::PeekMessageW(&waiting, target, TPinKeeper::CM_KEEPPINS, TPinKeeper::CM_KEEPPINS,
-                        PM_NOREMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE))
-        ::PostMessageW(target, TPinKeeper::CM_KEEPPINS, 0, 0);
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND Owner, LPARAM) -> BOOL {
+            MSG waiting;
+            if (::GetPropW(Owner, KeeperProperty) &&
+                !::PeekMessageW(&waiting, Owner, TPinKeeper::CM_KEEPPINS, TPinKeeper::CM_KEEPPINS,
+                                PM_NOREMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE))
+                ::PostMessageW(Owner, TPinKeeper::CM_KEEPPINS, 0, 0);
+            return TRUE;
+        },
+        0);
 }
 
 // Where Windows tells that a window may have left the topmost band: the z-order changed, another window came
@@ -282,12 +287,16 @@ void TPinKeeper::StartKeeping() {
     FKeeping = true;
     if (!::SetTimer(FOwner, KeepTimerId, CheckIntervalMs, nullptr))
         DebugTrace(L"the check of pinned windows has no timer");
+    ::SetPropW(FOwner, KeeperProperty, FOwner);
     // Harmless where the platform stays silent about other threads' windows (Wine); on Windows they bring a
     // departure to the check at once. The program's own windows are left to the timer.
-    for (const DWORD event : BandEvents)
+    for (const DWORD event : BandEvents) {
         if (HWINEVENTHOOK hook = ::SetWinEventHook(event, event, nullptr, BandNotice, 0, 0,
                                                    WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS))
             FHooks.emplace_back(hook);
+        else
+            DebugTrace(L"a notice of band changes could not be hooked: the check alone notices them");
+    }
 }
 
 void TPinKeeper::StopKeeping() {
@@ -295,5 +304,6 @@ void TPinKeeper::StopKeeping() {
         return;
     FKeeping = false;
     ::KillTimer(FOwner, KeepTimerId);
+    ::RemovePropW(FOwner, KeeperProperty);
     FHooks.clear();
 }

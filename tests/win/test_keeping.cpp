@@ -109,7 +109,7 @@ TEST_F(Keeping, WindowThatKeepsLeavingIsLetGoAtItsFifthDeparture) {
         ASSERT_TRUE(PumpUntil([this] { return InTopmostBand(A) || !Pinned(A); }, 2000)) << departures;
     }
     EXPECT_FALSE(Pinned(A));
-    EXPECT_EQ(departures, int(TPinKeeper::DeparturesToLetGo));
+    EXPECT_EQ(departures, 5) << "the fifth departure in a row, as the README says";
     EXPECT_EQ(trace.Count({"let go"}), 1u) << "the letting go leaves a trace";
     PumpMessages(int(TPinKeeper::CheckIntervalMs) * 2);
     EXPECT_FALSE(InTopmostBand(A)) << "not fought any more";
@@ -201,5 +201,36 @@ TEST_F(Keeping, HandleNowOfAnotherWindowIsForgottenAndNotPutOnTop) {
     PumpMessages(900);
     EXPECT_FALSE(InTopmostBand(A));
     EXPECT_TRUE(Pinned(B));
+}
+// The keeper needs nothing of the program but a window of its own, which receives its timer and the windows'
+// answers and hands them on: no application object, no main window.
+TEST(KeeperAlone, AKeeperWithAWindowOfItsOwnKeepsAPin) {
+    ASSERT_EQ(Application, nullptr);
+    const std::wstring cls = RegisterTestClass(nullptr, [](HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+        auto* keeper = reinterpret_cast<TPinKeeper*>(::GetWindowLongPtrW(Wnd, GWLP_USERDATA));
+        if (keeper &&
+            ((Msg == WM_TIMER && WParam == TPinKeeper::KeepTimerId) || Msg == TPinKeeper::CM_KEEPPINS))
+            keeper->Check();
+        else if (keeper && Msg == TPinKeeper::CM_PINANSWER)
+            keeper->Answered(HandleFromWnd(reinterpret_cast<HWND>(WParam)));
+        else
+            return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
+        return LRESULT(0);
+    });
+    TTestWindow owner(cls, L"守护者 owner", WS_OVERLAPPED);
+    TTargetProcess targets({L"独 甲"});
+    const HWND target = targets.Window(0);
+    {
+        TPinKeeper keeper(owner.Handle());
+        ::SetWindowLongPtrW(owner.Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&keeper));
+        EXPECT_TRUE(keeper.Toggle(HandleFromWnd(target)));
+        EXPECT_TRUE(keeper.Keeping());
+        ::SetWindowPos(target, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        EXPECT_TRUE(PumpUntil([target] { return InTopmostBand(target); }, 1500)) << "put back";
+        EXPECT_FALSE(keeper.Toggle(HandleFromWnd(target)));
+        EXPECT_FALSE(keeper.Keeping());
+        ::SetWindowLongPtrW(owner.Handle(), GWLP_USERDATA, 0);
+    }
+    EXPECT_TRUE(PumpUntil([target] { return !InTopmostBand(target); }, 1000));
 }
 } // namespace
