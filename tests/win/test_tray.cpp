@@ -54,7 +54,9 @@ class Tray : public AppFixture {
 };
 
 TEST_F(Tray, IconAppearsOnlyWhenTheWindowIsMinimisedByAnyMeans) {
-    ASSERT_TRUE(PumpUntil([] { return HasTaskbarButton(AppForm->Handle()); })) << "a taskbar with its button";
+    // The taskbar is another process's, and a busy desktop may keep it from the new button for seconds.
+    ASSERT_TRUE(PumpUntil([] { return HasTaskbarButton(AppForm->Handle()); }, 10000))
+        << "a taskbar with its button";
     EXPECT_FALSE(AppForm->trayIcon->Visible());
     EXPECT_FALSE(IconShown()) << "no icon at start";
     EXPECT_EQ(AppForm->trayIcon->Hint, L"Tavrik窗口置顶");
