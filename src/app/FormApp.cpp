@@ -133,9 +133,8 @@ void TAppForm::BindEvents() {
     SetMessageHandler(WM_TIMER, [this](TMessage& Message) {
         if (Message.WParam == TPinKeeper::KeepTimerId && FPins)
             FPins->Check();
-        else if (Message.WParam == HotKeyReleaseTimerId)
-            WatchHotKeyRelease();
     });
+    SetMessageHandler(CM_HOTKEYRELEASED, [this](TMessage&) { HotKeyReleased(); });
     SetMessageHandler(TPinKeeper::CM_PINANSWER, [this](TMessage& Message) {
         if (FPins)
             FPins->Answered(HandleFromWnd(reinterpret_cast<HWND>(Message.WParam)));
@@ -179,8 +178,7 @@ void TAppForm::FormShow(TObject*) {
 
 void TAppForm::FormClose(TObject*, TCloseAction&) {
     FHotKey.Release();
-    FHotKeyHeld = false;
-    ::KillTimer(Handle(), HotKeyReleaseTimerId);
+    HotKeyReleased();
 }
 
 String GetAppVersion() {

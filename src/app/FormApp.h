@@ -90,9 +90,8 @@ class TAppForm : public TForm {
     void SetCloakedQuery(std::function<bool(HWND Window)> Query) { FCloakedQuery = std::move(Query); }
     // Posted to the form to run a refresh that was asked for while it could not run.
     static constexpr UINT CM_PENDINGREFRESH = WM_APP + 2;
-    // While F8 is held after a toggle, its key is read this often until it is released.
-    static constexpr UINT_PTR HotKeyReleaseTimerId = 0x4B38;
-    static constexpr UINT HotKeyReleasePollMs = 30;
+    // Posted to the form when F8, held since a toggle, comes up.
+    static constexpr UINT CM_HOTKEYRELEASED = WM_APP + 5;
     // The balloon that says why a pin did not take, once one was shown.
     const TBalloonHint* RefusalHint() const { return FRefusalHint.get(); }
 
@@ -111,7 +110,6 @@ class TAppForm : public TForm {
     // main window is shown.
     void SayPinRefused(TRefusal Refusal);
     // The end of a press of F8 that toggled: the key's auto-repeat toggles nothing meanwhile.
-    void WatchHotKeyRelease();
     void HotKeyReleased();
     // Notifications of F8 already queued, sent while the key was held, are repeats of the press handled.
     void DropQueuedHotKeys();
@@ -131,6 +129,7 @@ class TAppForm : public TForm {
     TGlobalHotKey FHotKey;
     // F8 went down and toggled, and has not been seen released since.
     bool FHotKeyHeld = false;
+    TKeyReleaseWatch FHotKeyRelease;
     std::unique_ptr<TBalloonHint> FRefusalHint;
     std::function<bool(HWND Window)> FCloakedQuery = [](HWND Window) { return wm::IsCloaked(Window); };
     // The refresh that runs, if one does.

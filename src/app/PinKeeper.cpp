@@ -86,9 +86,8 @@ bool TPinKeeper::Toggle(TWindowHandle Window) {
 }
 
 bool TPinKeeper::Pin(TWindowHandle Window) {
-    // Nothing to pin: a closed window, or the null handle F8 sees with no foreground window.
-    if (!wm::IsWindowAlive(Window))
-        return false;
+    // The request goes first: it is what F8's user waits for. A closed window, or the null handle F8 sees
+    // with no foreground window, fails it and is nothing to pin, nor to say anything of.
     if (!RequestBand(Window, true, true)) {
         const DWORD error = ::GetLastError();
         if (wm::IsWindowAlive(Window)) {
@@ -98,22 +97,25 @@ bool TPinKeeper::Pin(TWindowHandle Window) {
         }
         return false;
     }
-    // What the user asked for is recorded before the window has moved: on Windows another program's window
-    // handles its queued request after whatever is sent to it, so no answer tells that the request landed.
-    // A window of this thread has moved already, and its handlers may have pinned it meanwhile.
+    // A window that shows the band within a moment is confirmed at once; any other is recorded as asked and
+    // left to the check to confirm or to give up: on Windows another program's window handles its queued
+    // request after whatever is sent to it, so no answer tells that the request landed. The registry follows
+    // the wait, which leaves the window manager and the target to themselves meanwhile; the wait lets sent
+    // messages in, and a window of this thread has moved already, so handlers may have pinned it meanwhile.
+    const bool landed = wm::WaitForBand(WndFromHandle(Window), true, ::GetTickCount64() + wm::QuickAnswerMs);
     if (!Record(Window)) {
         Add(Window);
         Changed(Window, TPinChange::Toggled);
     }
-    // A window that shows the band within a moment is confirmed at once; any other is the check's to confirm
-    // or to give up.
-    if (wm::WaitForBand(WndFromHandle(Window), true, ::GetTickCount64() + wm::QuickAnswerMs))
-        if (TPinRecord* record = Record(Window))
-            Back(*record, ::GetTickCount64());
+    if (TPinRecord* record = Record(Window); record && landed)
+        Back(*record, ::GetTickCount64());
     return IsPinned(Window);
 }
 
 void TPinKeeper::Unpin(TWindowHandle Window) {
+    // The window's own move is asked for first: it is what the user waits for.
+    if (!RequestBand(Window, false, true) && wm::IsWindowAlive(Window))
+        Trace(L"window %08X: leaving the topmost band was refused", Window);
     // Windows keeps owned windows in their owner's band and demotes an owner with an owned window, so an
     // owner tree has one pin state: every pinned window of the tree goes with the one asked for.
     const TWindowHandle root = RootOwnerOf(Window);
@@ -123,14 +125,14 @@ void TPinKeeper::Unpin(TWindowHandle Window) {
         if (pinned == Window || (root && RootOwnerOf(pinned) == root))
             tree.push_back(pinned);
     }
-    // Final before the windows move: a window of this thread moves inside its request, whose handlers find
-    // the registry as the user left it, and the keeper never puts back a window whose move has not landed
-    // yet.
+    // Every move is asked for before the registry changes. No check runs meanwhile (it comes by posted
+    // messages), and the registry is final before the moves are awaited: the keeper never puts back a window
+    // whose move has not landed yet.
     for (const TWindowHandle window : tree)
-        Remove(window);
-    for (const TWindowHandle window : tree) {
-        if (!RequestBand(window, false, window == Window) && wm::IsWindowAlive(window))
+        if (window != Window && !RequestBand(window, false, false) && wm::IsWindowAlive(window))
             Trace(L"window %08X: leaving the topmost band was refused", window);
+    for (const TWindowHandle window : tree) {
+        Remove(window);
         Changed(window, TPinChange::Toggled);
     }
     // As with a pin, the screen is given a moment to catch up with the toggle; nothing depends on it.

@@ -116,32 +116,26 @@ void TAppForm::WMHotKey(TMessage& Message) {
     if (LOWORD(Message.LParam) != 0 || HIWORD(Message.LParam) != VK_F8)
         return;
     // The keyboard's auto-repeat while F8 is held down (which Wine sends despite MOD_NOREPEAT) would toggle
-    // the window again and again: a press toggles once, and what comes until the key is seen released is a
-    // repeat of it. A press handled after its release drops the repeats that queued up behind it.
-    const bool down = (::GetAsyncKeyState(VK_F8) & 0x8000) != 0;
-    if (FHotKeyHeld) {
-        if (!down)
-            HotKeyReleased();
+    // the window again and again: a press toggles once, and what comes before the key's release is a repeat
+    // of it. A press handled after its release drops the repeats that queued up behind it.
+    if (FHotKeyHeld)
         return;
-    }
-    if (down) {
+    // The toggle first: F8's way to the band is the one a user times. Its wait lets sent messages in, never
+    // the posted repeats, which the release watch below deals with.
+    ToggleTopmost(wm::ForegroundWindow());
+    // Watched before the key is read, so that a release between the two is not missed.
+    const bool watching = FHotKeyRelease.Start(Handle(), VK_F8, CM_HOTKEYRELEASED);
+    if (watching && (::GetAsyncKeyState(VK_F8) & 0x8000)) {
         FHotKeyHeld = true;
-        ::SetTimer(Handle(), HotKeyReleaseTimerId, HotKeyReleasePollMs, nullptr);
     } else {
+        FHotKeyRelease.Stop();
         DropQueuedHotKeys();
     }
-    ToggleTopmost(wm::ForegroundWindow());
-}
-
-void TAppForm::WatchHotKeyRelease() {
-    if (!(::GetAsyncKeyState(VK_F8) & 0x8000))
-        HotKeyReleased();
 }
 
 void TAppForm::HotKeyReleased() {
     FHotKeyHeld = false;
-    ::KillTimer(Handle(), HotKeyReleaseTimerId);
-    DropQueuedHotKeys();
+    FHotKeyRelease.Stop();
 }
 
 void TAppForm::DropQueuedHotKeys() {

@@ -81,11 +81,10 @@ inline bool WaitForBand(HWND Wnd, bool Topmost, ULONGLONG Deadline) {
 // when the window manager refuses the request at once (GetLastError tells why: ERROR_ACCESS_DENIED for a
 // window of a program with higher rights).
 inline bool RequestBand(TWindowHandle Window, bool Topmost, bool Activate) {
-    HWND wnd = WndFromHandle(Window);
-    UINT flags = SWP_NOMOVE | SWP_NOSIZE | (Activate ? 0u : UINT(SWP_NOACTIVATE));
-    if (!OnThisThread(wnd))
-        flags |= SWP_ASYNCWINDOWPOS;
-    return ::SetWindowPos(wnd, Topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, flags) != FALSE;
+    // The flag queues the request only for another thread's window, so the one call serves both.
+    const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS | (Activate ? 0u : UINT(SWP_NOACTIVATE));
+    return ::SetWindowPos(WndFromHandle(Window), Topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                          flags) != FALSE;
 }
 // Sends the window a message that does nothing, without waiting: Answered runs on this thread, inside its
 // message loop, once the window's thread has handled the message. A thread that handles sent messages before

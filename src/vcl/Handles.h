@@ -28,6 +28,7 @@ using TUniqueFont = TUniqueHandle<HFONT, DeleteGdiObject>;
 using TUniqueBrush = TUniqueHandle<HBRUSH, DeleteGdiObject>;
 using TUniqueWinEventHook = TUniqueHandle<HWINEVENTHOOK, ::UnhookWinEvent>;
 using TUniqueWindow = TUniqueHandle<HWND, ::DestroyWindow>;
+using TUniqueHook = TUniqueHandle<HHOOK, ::UnhookWindowsHookEx>;
 
 // A DC borrowed from a window for the length of a scope.
 class TWindowDC {

@@ -1,6 +1,7 @@
 // A global hot key held by a window under the identifier of a global atom: registered when made, given back
 // (key and atom) when it goes, whoever forgets to close anything.
 #pragma once
+#include "Handles.h"
 #include <windows.h>
 #include <cstdint>
 
@@ -30,4 +31,25 @@ class TGlobalHotKey {
     bool FRegistered = false;
     DWORD FError = 0;
     bool FHeld = false; // the atom reference is still ours to give back
+};
+
+// Tells a window when a key comes up. The system's notice of a hot key says nothing of the key's release, and
+// Wine sends one for every auto-repeat of a held key; a low-level keyboard hook sees the release, and runs
+// only from Start to the release or Stop.
+class TKeyReleaseWatch {
+  public:
+    TKeyReleaseWatch() = default;
+    ~TKeyReleaseWatch() { Stop(); }
+    TKeyReleaseWatch(const TKeyReleaseWatch&) = delete;
+    TKeyReleaseWatch& operator=(const TKeyReleaseWatch&) = delete;
+
+    // Posts Message to Owner once Key comes up, behind whatever the key's presses posted before. False when
+    // the hook cannot be had.
+    bool Start(HWND Owner, UINT Key, UINT Message);
+    void Stop() noexcept;
+    bool Watching() const { return FHook != nullptr; }
+
+  private:
+    HWND FOwner = nullptr;
+    TUniqueHook FHook;
 };
