@@ -7,9 +7,11 @@
 #include "Menus.h"
 #include "PinKeeper.h"
 #include "RefreshState.h"
+#include "SeeThrough.h"
 #include "StdCtrls.h"
 #include "WinApi.h"
 #include "WindowCatalogue.h"
+#include "WindowPicker.h"
 #include <functional>
 #include <memory>
 
@@ -43,6 +45,14 @@ class TAppForm : public TForm {
     TMenuItem* miSwitchToThisWindow = nullptr;
     TMenuItem* N4 = nullptr;
     TLabel* Label1 = nullptr;
+    // Pointing, unpinning all and see-through pins, in the tray menu (…Win…) and the list's (…Proc…).
+    TMenuItem* miPickWin = nullptr;
+    TMenuItem* miRestoreAllWins = nullptr;
+    TMenuItem* miOpacityProc = nullptr;
+    TMenuItem* N5 = nullptr;
+    TMenuItem* miPickProc = nullptr;
+    TMenuItem* miRestoreAllProcs = nullptr;
+    TWindowPicker* pickWindow = nullptr;
 
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
@@ -54,6 +64,14 @@ class TAppForm : public TForm {
     void lbxProcesClick(TObject* Sender);
     void lbxProcesDrawItem(TWinControl* Control, int Index, RECT Rect, TOwnerDrawState State);
     void pmeuItemsPopup(TObject* Sender);
+    void pmeuTrayPopup(TObject* Sender);
+    void lbxProcesDblClick(TObject* Sender);
+    void lbxProcesKeyDown(TObject* Sender, WORD& Key);
+    void lbxProcesMouseMove(TObject* Sender, int X, int Y);
+    void miPickClick(TObject* Sender);
+    void miRestoreAllClick(TObject* Sender);
+    void miOpacityClick(TObject* Sender);
+    void pickWindowPick(TObject* Sender, POINT Point);
     void miSwitchToThisWindowClick(TObject* Sender);
     void miCloseProcClick(TObject* Sender);
     void miShowWinClick(TObject* Sender);
@@ -67,6 +85,18 @@ class TAppForm : public TForm {
     void CloseSelected();
     void ShowHelp();
     void RestoreFromTray();
+    // Unpins every window in the registry, each as a toggle would.
+    void UnpinAll();
+    // The next left click anywhere toggles the pin of the window clicked; Esc, a right click, a click on a
+    // window of this program or PickTimeoutMs without a click end pointing without a change.
+    void StartPicking();
+    static constexpr UINT PickTimeoutMs = 10000;
+    // The pin of the top-level window at a screen point, as a click while pointing toggles it; nothing for a
+    // window of this program or the desktop.
+    void TogglePinAt(POINT Point);
+    // The selected window's opacity in percent (one of TSeeThrough::Levels); only a pinned window changes.
+    void SetSelectedOpacity(int Percent);
+    TSeeThrough& SeeThrough() { return *FSeeThrough; }
 
     // Refreshes the list and the tray submenu, or, while that cannot run, once it can. A refresh for the
     // form's showing never lists the form itself, even when it runs after the form has appeared.
@@ -87,6 +117,9 @@ class TAppForm : public TForm {
     bool HotKeyRegistered() const { return FHotKey.Registered(); }
     // Whether the refresh leaves a window out as cloaked: the system's answer unless a test names its own.
     void SetCloakedQuery(std::function<bool(HWND Window)> Query) { FCloakedQuery = std::move(Query); }
+    // Whether a window's program runs with higher rights than this one (its line shows a shield): the
+    // system's answer unless a test names its own.
+    void SetElevatedQuery(std::function<bool(HWND Window)> Query) { FElevatedQuery = std::move(Query); }
     // Posted to the form to run a refresh that was asked for while it could not run.
     static constexpr UINT CM_PENDINGREFRESH = WM_APP + 2;
 
@@ -101,6 +134,9 @@ class TAppForm : public TForm {
     // The line that shows the window; -1 when none does.
     int LineOf(TWindowHandle Window) const;
     void PinStateChanged(TWindowHandle Window, bool ByToggle);
+    void ShowPinChange(TWindowHandle Window, bool ByToggle);
+    // The pin button's caption for the line selected now.
+    void ShowSelectedPinState();
     // The submenu item whose picture the memo entry names, if it is still there.
     TMenuItem* DrawnBefore(const TPictureMemo::TEntry* Entry) const;
     // The line's entry; null for a line without one, and foreign line data is an invalid conversion.
@@ -116,6 +152,12 @@ class TAppForm : public TForm {
     std::unique_ptr<TPinKeeper> FPins;
     TGlobalHotKey FHotKey;
     std::function<bool(HWND Window)> FCloakedQuery = wm::IsCloaked;
+    std::function<bool(HWND Window)> FElevatedQuery = wm::IsElevatedAboveUs;
+    std::unique_ptr<TSeeThrough> FSeeThrough = std::make_unique<TSeeThrough>();
+    // The system's shield, shared: borrowed, never destroyed. Null where the system has none.
+    HICON FShield = nullptr;
+    // The pin pointer, loaded from the program's resources when pointing first starts.
+    TUniqueCursor FPinCursor;
     // The refresh that runs, if one does.
     std::unique_ptr<TRefreshState> FRefresh;
     bool FRefreshPending = false;

@@ -137,6 +137,37 @@ inline bool IsCloaked(HWND Wnd) {
     return SUCCEEDED(dyn::DwmGetWindowAttribute(Wnd, dwmwaCloaked, &cloaked, sizeof cloaked)) && cloaked != 0;
 }
 
+// The integrity level of a process's token (its last subauthority); -1 when the token cannot be read.
+inline long IntegrityLevel(HANDLE Process) {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(Process, TOKEN_QUERY, &token))
+        return -1;
+    alignas(TOKEN_MANDATORY_LABEL) BYTE buffer[64] = {};
+    DWORD size = 0;
+    const bool read = ::GetTokenInformation(token, TokenIntegrityLevel, buffer, sizeof buffer, &size);
+    ::CloseHandle(token);
+    if (!read)
+        return -1;
+    PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(buffer)->Label.Sid;
+    return long(*::GetSidSubAuthority(sid, DWORD(*::GetSidSubAuthorityCount(sid) - 1)));
+}
+// True for a window of a program with higher rights than ours, which Windows does not let us move. A program
+// of higher integrity refuses even the question: a refusal is the answer.
+inline bool IsElevatedAboveUs(HWND Wnd) {
+    DWORD processId = 0;
+    if (!::GetWindowThreadProcessId(Wnd, &processId) || processId == ::GetCurrentProcessId())
+        return false;
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process)
+        return ::GetLastError() == ERROR_ACCESS_DENIED;
+    const long theirs = IntegrityLevel(process);
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(process);
+    if (theirs < 0)
+        return error == ERROR_ACCESS_DENIED;
+    return theirs > IntegrityLevel(::GetCurrentProcess());
+}
+
 inline bool IsWindowAlive(TWindowHandle Window) {
     return ::IsWindow(WndFromHandle(Window)) != FALSE;
 }

@@ -137,6 +137,7 @@ void TAppForm::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {
     auto entry = std::make_unique<TListBoxItem>();
     entry->SetWindowHandle(handle);
     entry->SetIconHandle(Icon, iconHeight);
+    entry->SetElevated(FElevatedQuery && FElevatedQuery(Window));
     lbxProces->AddObject(Title, std::move(entry));
 }
 
@@ -177,13 +178,24 @@ void TAppForm::lbxProcesDrawItem(TWinControl*, int Index, RECT Rect, TOwnerDrawS
         ::DrawIconEx(canvas.Handle(), Rect.left, Rect.top, icon.Handle, 0, 0, 0, nullptr, DI_NORMAL);
     const String text = lbxProces->Text(Index);
     const int textTop = CenteredTextTop(Rect.top, Rect.bottom, canvas.TextHeight(text));
-    if (!entry || !IsTopmost(entry->WindowHandle())) {
+    const bool elevated = entry && entry->Elevated() && FShield;
+    if (!entry || (!elevated && !IsTopmost(entry->WindowHandle()))) {
         canvas.TextOut(textLeft, textTop, text);
+        return;
+    }
+    // A window of higher rights shows the shield where a pin would be: it cannot be pinned from here.
+    if (elevated) {
+        const int size = Scale(16);
+        const TEndCell shield = ShieldCellOf(Rect.right, Rect.top, Rect.bottom, size, Scale(4));
+        const RECT clip{textLeft, Rect.top, std::max(textLeft, shield.TextRight), Rect.bottom};
+        canvas.TextOutEllipsis(textLeft, textTop, clip, text);
+        ::DrawIconEx(canvas.Handle(), shield.Box.Left, shield.Box.Top, FShield, size, size, 0, nullptr,
+                     DI_NORMAL);
         return;
     }
     const TPinMark mark = PinMarkOf(Rect.right, Rect.top, Rect.bottom, Scale(8), Scale(12), Scale(4));
     const RECT clip{textLeft, Rect.top, std::max(textLeft, mark.TextRight), Rect.bottom};
-    canvas.TextOutClipped(textLeft, textTop, clip, text);
+    canvas.TextOutEllipsis(textLeft, textTop, clip, text);
     // In the line's own text colour, which the list chose for the selection and the system's contrast.
     TUniqueBrush ink(::CreateSolidBrush(canvas.FontColor));
     for (const TLineRect& part : mark.Parts) {

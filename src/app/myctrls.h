@@ -22,9 +22,13 @@ class TListBoxItem : public TObject {
         FIconHeight = Height;
     }
     void SetIconHandle(HICON Value) { SetIconHandle(Value, TIcon(Value).Height()); }
+    // The window's program runs with higher rights than this one, as the refresh found.
+    bool Elevated() const { return FElevated; }
+    void SetElevated(bool Value) { FElevated = Value; }
 
   private:
     TWindowHandle FWindowHandle = 0;
     HICON FIconHandle = nullptr;
     int FIconHeight = ::GetSystemMetrics(SM_CYICON);
+    bool FElevated = false;
 };

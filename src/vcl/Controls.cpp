@@ -81,6 +81,29 @@ void TChildControl::AnchorTo(int ClientWidth, int ClientHeight, HDWP& Defer) {
                              SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void TChildControl::SetHint(const String& Value) {
+    if (!FToolTip && Value.empty())
+        return;
+    if (!FToolTip)
+        FToolTip = std::make_unique<TToolTip>(FHandle);
+    FToolTip->SetText(Value);
+}
+
+bool TChildControl::PreviewMessage(const MSG& Message) {
+    if (Message.message == WM_KEYDOWN && OnKeyDown) {
+        WORD key = WORD(Message.wParam);
+        OnKeyDown(this, key);
+        if (key == 0)
+            return true;
+    }
+    if (Message.message == WM_MOUSEMOVE && OnMouseMove)
+        OnMouseMove(this, GET_X_LPARAM(Message.lParam), GET_Y_LPARAM(Message.lParam));
+    // After the move's handler, so the tip learns of the pointer with the text for where it now is.
+    if (FToolTip && Message.message >= WM_MOUSEFIRST && Message.message <= WM_MOUSELAST)
+        FToolTip->Relay(Message);
+    return false;
+}
+
 void TChildControl::ShowContextMenu(LPARAM ScreenPoint) {
     POINT pt{GET_X_LPARAM(ScreenPoint), GET_Y_LPARAM(ScreenPoint)};
     if (ScreenPoint == -1) { // from the keyboard: open at the control's top-left corner

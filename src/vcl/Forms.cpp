@@ -236,6 +236,22 @@ TChildControl* TForm::NotifyingControl(UINT Msg, WPARAM WParam, LPARAM LParam) c
     return std::find(FControls.begin(), FControls.end(), control) != FControls.end() ? control : nullptr;
 }
 
+bool TForm::PreviewMessage(const MSG& Message) {
+    const bool input = (Message.message >= WM_KEYFIRST && Message.message <= WM_KEYLAST) ||
+                       (Message.message >= WM_MOUSEFIRST && Message.message <= WM_MOUSELAST);
+    if (!input)
+        return false;
+    const auto control = std::find_if(FControls.begin(), FControls.end(),
+                                      [&](const TChildControl* c) { return c->Handle() == Message.hwnd; });
+    if (control == FControls.end())
+        return false;
+    // Guarded: the loop, not a window procedure, runs this, so no barrier lies below it; a failed handler
+    // leaves the message to the dialog manager and the control.
+    bool usedUp = false;
+    CallGuarded([&] { usedUp = (*control)->PreviewMessage(Message); });
+    return usedUp;
+}
+
 LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (TMessage message{Msg, WParam, LParam, 0}; FMessageMap.Dispatch(message))
         return message.Result;
@@ -303,7 +319,8 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
     INITCOMMONCONTROLSEX icc{};
     icc.dwSize = sizeof icc;
-    icc.dwICC = ICC_STANDARD_CLASSES;
+    // The tab classes include the tooltip's.
+    icc.dwICC = ICC_STANDARD_CLASSES | ICC_TAB_CLASSES;
     ::InitCommonControlsEx(&icc);
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
     FIcon = static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
@@ -319,14 +336,37 @@ void TApplication::Run() {
     if (FMainForm)
         CallGuarded([this] { FMainForm->Show(); });
     MSG msg;
-    while (!FTerminated && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        // Tab, arrow keys and mnemonics go to the dialog manager of the form the message is for.
-        HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-        if (root && FMainForm && root == FMainForm->Handle() && ::IsDialogMessageW(root, &msg))
+    while (!FTerminated && ::GetMessageW(&msg, nullptr, 0, 0) > 0)
+        HandleMessage(msg);
+}
+
+void TApplication::ProcessMessages() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            FTerminated = true;
             continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
+        }
+        HandleMessage(msg);
     }
+}
+
+void TApplication::HandleMessage(MSG& Message) {
+    HWND root = Message.hwnd ? ::GetAncestor(Message.hwnd, GA_ROOT) : nullptr;
+    if (!root || !FMainForm || root != FMainForm->Handle()) {
+        ::TranslateMessage(&Message);
+        ::DispatchMessageW(&Message);
+        return;
+    }
+    // The control's own events first: Enter, say, would otherwise go to the dialog manager, which makes it
+    // a command of the form's.
+    if (FMainForm->PreviewMessage(Message))
+        return;
+    // Tab, arrow keys and mnemonics go to the dialog manager of the form the message is for.
+    if (::IsDialogMessageW(root, &Message))
+        return;
+    ::TranslateMessage(&Message);
+    ::DispatchMessageW(&Message);
 }
 
 void TApplication::Terminate() {
