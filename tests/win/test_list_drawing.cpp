@@ -37,6 +37,26 @@ class TPicture {
 
 class ListDrawing : public AppFixture {
   protected:
+    // True when the last ink of the line left of Right (within Span of it) lies in the lower third of the
+    // line's text, as the dots of an ellipsis do; a letter cut through reaches up to its top.
+    static bool EndsInDots(const TPicture& Picture, const RECT& Line, int Span, int Right) {
+        const uint32_t fill = Rgb(::GetSysColor(COLOR_WINDOW));
+        int last = -1, top = Line.bottom, bottom = Line.top;
+        for (int x = Right - Span; x < Right; ++x)
+            for (int y = Line.top + 1; y < Line.bottom - 1; ++y)
+                if (Picture.At(x, y) != fill) {
+                    last = x;
+                    top = std::min(top, int(y));
+                    bottom = std::max(bottom, int(y));
+                }
+        if (last < 0)
+            return false;
+        for (int x = last - 1; x <= last; ++x)
+            for (int y = Line.top + 1; y < Line.bottom - 1; ++y)
+                if (Picture.At(x, y) != fill && y < bottom - (bottom - top) / 3)
+                    return false;
+        return true;
+    }
     static TListBox& List() { return *AppForm->lbxProces; }
     static int LineOf(HWND Window) {
         for (int i = 0; i < List().Count(); ++i)
@@ -328,8 +348,9 @@ TEST_F(ListDrawing, PinnedLinesCarryAMarkAndTheirIconAndTextStay) {
         << "the mark goes with the pin";
 }
 
-// A long title stops before the mark: no text is drawn under it.
-TEST_F(ListDrawing, ALongTitleStopsBeforeTheMark) {
+// A long title stops before the mark, in an ellipsis: no text is drawn under the mark, and the last ink
+// before it is the ellipsis's dots, which sit on the baseline, not a letter cut through.
+TEST_F(ListDrawing, ALongTitleStopsBeforeTheMarkInAnEllipsis) {
     TTestWindow longTitle(FPlainClass, std::wstring(80, L'W'));
     ShowMainForm();
     ASSERT_TRUE(PumpUntil([] { return AllLinesAre(32); }));
@@ -346,5 +367,32 @@ TEST_F(ListDrawing, ALongTitleStopsBeforeTheMark) {
     for (int y = r.top + 1; y < r.bottom - 1; ++y)
         ink += printed->At(gap - AppForm->Scale(20), y) != window;
     EXPECT_GT(ink, 0) << "the title runs up to there";
+    EXPECT_TRUE(EndsInDots(*printed, r, AppForm->Scale(40), gap)) << "an ellipsis ends the title";
     AppForm->ToggleTopmost(HandleFromWnd(longTitle.Handle()));
+}
+
+// A window whose program has higher rights shows the system's shield at the line's right end, in colour,
+// where a pinned line shows its mark; its long title ends in an ellipsis before it.
+TEST_F(ListDrawing, AnElevatedWindowsLineShowsAShieldAtItsEnd) {
+    TTestWindow elevated(FPlainClass, L"管理员 " + std::wstring(80, L'W')), plain(FPlainClass, L"普通 plain");
+    const HWND raised = elevated.Handle();
+    AppForm->SetElevatedQuery([raised](HWND Window) { return Window == raised; });
+    ShowMainForm();
+    ASSERT_TRUE(PumpUntil([] { return AllLinesAre(32); }));
+    std::unique_ptr<TPicture> printed = PrintList();
+    const int width = printed->Width();
+    const uint32_t window = Rgb(::GetSysColor(COLOR_WINDOW)), text = Rgb(::GetSysColor(COLOR_WINDOWTEXT));
+    // Pixels of the end cell that are neither the fill nor the text's ink: the shield's colours.
+    auto coloured = [&](const RECT& Line) {
+        int n = 0;
+        for (int y = Line.top; y < Line.bottom; ++y)
+            for (int x = width - AppForm->Scale(20); x < width - AppForm->Scale(4); ++x)
+                n += printed->At(x, y) != window && printed->At(x, y) != text;
+        return n;
+    };
+    const RECT e = LineRect(LineOf(raised)), p = LineRect(LineOf(plain.Handle()));
+    EXPECT_GT(coloured(e), AppForm->Scale(16)) << "a shield in colour";
+    EXPECT_EQ(coloured(p), 0) << "none on another window's line";
+    const int gap = width - AppForm->Scale(16 + 4) - AppForm->Scale(2);
+    EXPECT_TRUE(EndsInDots(*printed, e, AppForm->Scale(40), gap)) << "an ellipsis ends the title";
 }
