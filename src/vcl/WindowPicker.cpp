@@ -39,14 +39,6 @@ bool TWindowPicker::Start(HCURSOR Cursor, UINT TimeoutMs) {
     return true;
 }
 
-void TWindowPicker::Cancel() {
-    if (!Active())
-        return;
-    End();
-    if (OnCancel)
-        OnCancel(this);
-}
-
 void TWindowPicker::End() {
     FMouseHook.reset();
     FKeyboardHook.reset();
@@ -106,11 +98,11 @@ LRESULT TWindowPicker::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         return 0;
     }
     case CM_CANCELPICK:
-        Cancel();
+        End();
         return 0;
     case WM_TIMER:
         if (WParam == TimeoutTimerId)
-            Cancel();
+            End();
         return 0;
     }
     return ::DefWindowProcW(Wnd, Msg, WParam, LParam);

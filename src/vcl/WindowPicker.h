@@ -14,18 +14,15 @@ class TWindowPicker : public TComponent, public TWindowTarget {
     ~TWindowPicker() override;
     const wchar_t* ClassName() const override { return L"TWindowPicker"; }
 
-    // True from Start until a pick, Esc, a right click, Cancel or the time's end; the hooks, the timer and
+    // True from Start until a pick, Esc, a right click or the time's end; the hooks, the timer and
     // the picker's window exist only then.
     bool Active() const { return bool(FWindow); }
     // Starts pointing, the arrow shown as Cursor (borrowed; copied for the system); false when the hooks
     // cannot be had. Pointing ends by itself after TimeoutMs without a click.
     bool Start(HCURSOR Cursor, UINT TimeoutMs);
-    void Cancel();
 
     // A left click at a screen point. The click reaches no window: the hooks swallow it.
     TPickEvent OnPick;
-    // Pointing ended without a pick.
-    TNotifyEvent OnCancel;
 
     // Posted by the hooks to the picker's window; the hooks themselves run nothing of ours.
     static constexpr UINT CM_PICKED = WM_APP + 4;
