@@ -127,7 +127,8 @@ void TAppForm::LoadLayout() {
     for (const int level : TSeeThrough::Levels) {
         auto item = std::make_unique<TMenuItem>();
         // Two or three digits by hand: the library's number formatting brings the wide printf family along.
-        item->Caption = level >= 100 ? String(L"100%") : String{wchar_t(L'0' + level / 10), wchar_t(L'0' + level % 10), L'%'};
+        item->Caption = level >= 100 ? String(L"100%")
+                                     : String{wchar_t(L'0' + level / 10), wchar_t(L'0' + level % 10), L'%'};
         item->Tag = level;
         item->RadioItem = true;
         item->OnClick = Bind(*this, &TAppForm::miOpacityClick);

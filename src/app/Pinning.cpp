@@ -118,6 +118,7 @@ void TAppForm::UnpinAll() {
     // A copy: each toggle asks its window, and what runs meanwhile may change the registry. A window another
     // route unpinned meanwhile is left alone.
     std::vector<TWindowHandle> windows;
+    windows.reserve(size_t(TopmostList().Count()));
     for (int32_t i = 0; i < TopmostList().Count(); ++i)
         windows.push_back(TWindowHandle(TopmostList().Get(i)));
     for (const TWindowHandle window : windows)

@@ -34,9 +34,11 @@ void TToolTip::SetText(const String& Text) {
     if (Text == FText || !FHandle)
         return;
     FText = Text;
-    ::SendMessageW(FHandle.get(), TTM_POP, 0, 0);
+    // The tool goes and comes back with the new text: a tip that merely changed its text, or was popped,
+    // would wait for the pointer to leave the control before it showed again.
     TOOLINFOW info = ToolInfo(FTool, FText);
-    ::SendMessageW(FHandle.get(), TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+    ::SendMessageW(FHandle.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    ::SendMessageW(FHandle.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 void TToolTip::Relay(const MSG& Message) {

@@ -118,8 +118,9 @@ TEST_F(Pointing, EscARightClickAClickOnTheProgramOrTenSecondsEndPointingWithoutA
         EXPECT_TRUE(PumpUntil([] { return !PointingOn(); }, ending.WaitMs));
         EXPECT_FALSE(InTopmostBand(A));
         EXPECT_EQ(AppForm->TopmostList().Count(), 0);
-        if (ending.WaitMs > int(TAppForm::PickTimeoutMs))
+        if (ending.WaitMs > int(TAppForm::PickTimeoutMs)) {
             EXPECT_GE(std::chrono::steady_clock::now() - start,
                       std::chrono::milliseconds(TAppForm::PickTimeoutMs - 100));
+        }
     }
 }

@@ -163,8 +163,9 @@ TEST_F(SeeThrough, EveryRouteGivesTheWindowsTheirOwnStateBack) {
     for (const auto& route : routes) {
         SCOPED_TRACE(route.Route);
         for (HWND w : {Plain, Layered}) {
-            if (!Pinned(w))
+            if (!Pinned(w)) {
                 ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(w)));
+            }
             ChooseOpacity(w, 50);
             ASSERT_EQ(LayeredState(w).Alpha, BYTE(::MulDiv(255, 50, 100)));
         }
