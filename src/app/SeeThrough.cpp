@@ -10,6 +10,11 @@ HWND Wnd(TWindowHandle Window) {
 bool IsLayered(HWND Wnd) {
     return (::GetWindowLongW(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
 }
+// A change of another thread's window's style is sent to that thread and waited for without a bound, so a
+// window that does not answer the probe is not asked. Handlers of ours may run during the probe.
+bool Answers(HWND Wnd) {
+    return wm::OnThisThread(Wnd) || wm::OtherThreadAnswers(Wnd);
+}
 } // namespace
 
 TSeeThrough::~TSeeThrough() {
@@ -52,7 +57,7 @@ bool TSeeThrough::Set(TWindowHandle Window, int Percent) {
     }
     const HWND wnd = Wnd(Window);
     if (!Find(Window)) {
-        if (!CanChange(Window))
+        if (!CanChange(Window) || !Answers(wnd))
             return false;
         TOriginal original;
         original.Window = Window;
@@ -64,8 +69,11 @@ bool TSeeThrough::Set(TWindowHandle Window, int Percent) {
         // back.
         FOriginals.push_back(original);
     }
-    // Read afresh: the record may have moved or gone during a wait of an earlier call.
-    const TOriginal kept = *Find(Window);
+    // Read afresh: the record may have moved or gone during a wait, this call's probe or an earlier call's.
+    const TOriginal* found = Find(Window);
+    if (!found)
+        return false;
+    const TOriginal kept = *found;
     const BYTE alpha = BYTE(::MulDiv(255, Percent, 100));
     // A colour key the window uses stays; only the alpha is ours.
     const DWORD flags = (kept.Layered ? kept.Flags & LWA_COLORKEY : 0) | LWA_ALPHA;
@@ -104,5 +112,11 @@ void TSeeThrough::GiveBack(const TOriginal& Original) {
         ::SetLayeredWindowAttributes(wnd, Original.Key, Original.Alpha, Original.Flags);
         return;
     }
-    ::SetWindowLongW(wnd, GWL_EXSTYLE, ::GetWindowLongW(wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+    if (Answers(wnd)) {
+        ::SetWindowLongW(wnd, GWL_EXSTYLE, ::GetWindowLongW(wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+        return;
+    }
+    // Its look at least comes back at once, without asking it: opaque, as it was; only the style bit stays.
+    DebugTrace(L"A window that does not answer keeps its layered style, made opaque", 0);
+    ::SetLayeredWindowAttributes(wnd, 0, 255, LWA_ALPHA);
 }

@@ -20,11 +20,13 @@ class TSeeThrough {
     // False for a window that draws its own per-pixel transparency (layered, with no attributes to read):
     // it is never touched.
     bool CanChange(TWindowHandle Window) const;
-    // Sets the window's opacity; 100 gives it its own state back. False when the window cannot be changed.
+    // Sets the window's opacity; 100 gives it its own state back. False when the window cannot be changed or
+    // does not answer.
     // Asks the window's thread, and so may let other threads' messages run handlers of ours.
     bool Set(TWindowHandle Window, int Percent);
     // Gives the window its own layered style bit and attributes back, if it is still the window that was
-    // changed; a closed window, or a handle now of another window, is only forgotten.
+    // changed; a closed window, or a handle now of another window, is only forgotten. A window that does not
+    // answer is made opaque without being asked and keeps the style bit. Handlers of ours may run meanwhile.
     void Restore(TWindowHandle Window);
     void RestoreAll();
     int Count() const { return int(FOriginals.size()); }

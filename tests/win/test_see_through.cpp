@@ -179,3 +179,27 @@ TEST_F(SeeThrough, EveryRouteGivesTheWindowsTheirOwnStateBack) {
     }
     EXPECT_TRUE(InTopmostBand(Plain)) << "the program's exit leaves pins pinned";
 }
+
+// A see-through window whose thread stops answering (suspended here, resumed by a watchdog): unpinning it
+// does not make the main window wait, and its look comes back at once, opaque; a window that does not answer
+// is not made see-through.
+TEST_F(SeeThrough, AWindowThatDoesNotAnswerHoldsNothingUpAndComesBackOpaque) {
+    constexpr int HangMs = 3000;
+    ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(Plain)));
+    ChooseOpacity(Plain, 50);
+    HANDLE thread = ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, ::GetWindowThreadProcessId(Plain, nullptr));
+    ASSERT_TRUE(thread);
+    ASSERT_NE(::SuspendThread(thread), DWORD(-1));
+    std::thread watchdog([thread] {
+        ::Sleep(HangMs);
+        ::ResumeThread(thread);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    AppForm->ToggleTopmost(HandleFromWnd(Plain));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    const TLayeredState state = LayeredState(Plain);
+    EXPECT_TRUE(!state.Layered || state.Alpha == 255) << state;
+    EXPECT_EQ(AppForm->SeeThrough().Count(), 0);
+    watchdog.join();
+    ::CloseHandle(thread);
+}
