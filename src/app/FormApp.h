@@ -131,6 +131,8 @@ class TAppForm : public TForm {
     void RunPendingRefresh();
     void PostPendingRefresh();
     void AddWindow(HWND Window, const wchar_t* Title, HICON Icon);
+    // Whether the line's window's program runs with higher rights than this one, asked once for each line.
+    bool LineElevated(int Index);
     // The line that shows the window; -1 when none does.
     int LineOf(TWindowHandle Window) const;
     void PinStateChanged(TWindowHandle Window, bool ByToggle);

@@ -137,8 +137,18 @@ void TAppForm::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {
     auto entry = std::make_unique<TListBoxItem>();
     entry->SetWindowHandle(handle);
     entry->SetIconHandle(Icon, iconHeight);
-    entry->SetElevated(FElevatedQuery && FElevatedQuery(Window));
     lbxProces->AddObject(Title, std::move(entry));
+}
+
+bool TAppForm::LineElevated(int Index) {
+    auto* entry = CheckedCast<TListBoxItem>(lbxProces->Object(Index));
+    if (!entry)
+        return false;
+    // Asked when the line is first painted, not at the refresh: only the lines in sight pay for the question,
+    // which costs several round trips to the server under Wine, and rights never change in a process's life.
+    if (!entry->ElevationKnown())
+        entry->SetElevated(FElevatedQuery && FElevatedQuery(WndFromHandle(entry->WindowHandle())));
+    return entry->Elevated();
 }
 
 TMenuItem* TAppForm::DrawnBefore(const TPictureMemo::TEntry* Entry) const {
@@ -178,7 +188,7 @@ void TAppForm::lbxProcesDrawItem(TWinControl*, int Index, RECT Rect, TOwnerDrawS
         ::DrawIconEx(canvas.Handle(), Rect.left, Rect.top, icon.Handle, 0, 0, 0, nullptr, DI_NORMAL);
     const String text = lbxProces->Text(Index);
     const int textTop = CenteredTextTop(Rect.top, Rect.bottom, canvas.TextHeight(text));
-    const bool elevated = entry && entry->Elevated() && FShield;
+    const bool elevated = FShield && LineElevated(Index);
     if (!entry || (!elevated && !IsTopmost(entry->WindowHandle()))) {
         canvas.TextOut(textLeft, textTop, text);
         return;

@@ -2,6 +2,7 @@
 // the text's place, the line height that follows the tallest icon, and icons that survive being drawn.
 #include "AppFixture.h"
 #include "ListGeometry.h"
+#include "TargetProcess.h"
 #include "TestWindows.h"
 #include "myctrls.h"
 
@@ -374,9 +375,18 @@ TEST_F(ListDrawing, ALongTitleStopsBeforeTheMarkInAnEllipsis) {
 // A window whose program has higher rights shows the system's shield at the line's right end, in colour,
 // where a pinned line shows its mark; its long title ends in an ellipsis before it.
 TEST_F(ListDrawing, AnElevatedWindowsLineShowsAShieldAtItsEnd) {
-    TTestWindow elevated(FPlainClass, L"管理员 " + std::wstring(80, L'W')), plain(FPlainClass, L"普通 plain");
-    const HWND raised = elevated.Handle();
-    AppForm->SetElevatedQuery([raised](HWND Window) { return Window == raised; });
+    // The elevated program has two windows, the plain one is another program's.
+    TTargetProcess elevatedProgram({L"管理员 " + std::wstring(80, L'W'), L"管理员 乙"}),
+        plainProgram({L"普通 plain"});
+    const HWND raised = elevatedProgram.Window(0), plainWindow = plainProgram.Window(0);
+    int asked = 0; // by the lines painted
+    const DWORD elevatedId = elevatedProgram.Id();
+    AppForm->SetElevatedQuery([elevatedId, &asked](HWND Window) {
+        ++asked;
+        DWORD processId = 0;
+        ::GetWindowThreadProcessId(Window, &processId);
+        return processId == elevatedId;
+    });
     ShowMainForm();
     ASSERT_TRUE(PumpUntil([] { return AllLinesAre(32); }));
     std::unique_ptr<TPicture> printed = PrintList();
@@ -390,9 +400,14 @@ TEST_F(ListDrawing, AnElevatedWindowsLineShowsAShieldAtItsEnd) {
                 n += printed->At(x, y) != window && printed->At(x, y) != text;
         return n;
     };
-    const RECT e = LineRect(LineOf(raised)), p = LineRect(LineOf(plain.Handle()));
+    const RECT e = LineRect(LineOf(raised)), p = LineRect(LineOf(plainWindow));
     EXPECT_GT(coloured(e), AppForm->Scale(16)) << "a shield in colour";
+    EXPECT_GT(coloured(LineRect(LineOf(elevatedProgram.Window(1)))), AppForm->Scale(16))
+        << "on each window of the program";
     EXPECT_EQ(coloured(p), 0) << "none on another window's line";
     const int gap = width - AppForm->Scale(16 + 4) - AppForm->Scale(2);
     EXPECT_TRUE(EndsInDots(*printed, e, AppForm->Scale(40), gap)) << "an ellipsis ends the title";
+    const int asks = asked;
+    PrintList();
+    EXPECT_EQ(asked, asks) << "a line asks once, when it is first painted";
 }
