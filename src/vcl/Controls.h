@@ -35,6 +35,9 @@ class TControlParent {
     virtual int DesignClientHeight() const = 0;
     virtual int NextControlId() = 0;
     virtual void AddControl(TChildControl* Control) = 0;
+    // Posted to the parent's window by a control whose tooltip has hidden (wParam: the control's window); the
+    // parent calls the control's RetireHint, outside the tooltip's own code.
+    static constexpr UINT CM_RETIREHINT = WM_APP + 6;
 
   protected:
     ~TControlParent() = default;
@@ -59,7 +62,7 @@ class TChildControl : public TWinControl {
     TKeyEvent OnKeyDown;
     TMouseMoveEvent OnMouseMove;
     // The text a tooltip shows while the pointer rests on the control; empty shows none. The tooltip is made
-    // with the first hint.
+    // for a hint and taken down once it has hidden, so nothing of it runs while the pointer rests.
     String Hint() const { return FToolTip ? FToolTip->Text() : String(); }
     void SetHint(const String& Value);
     // The tooltip's window; null before the first hint.
@@ -67,6 +70,8 @@ class TChildControl : public TWinControl {
     // A message the loop took from the queue for the control's window, before it is dispatched: the key
     // and mouse events run here, and the tooltip learns of the pointer. True when a handler used it up.
     bool PreviewMessage(const MSG& Message);
+    // Takes the tooltip down; the next hint makes a new one.
+    void RetireHint() { FToolTip.reset(); }
 
     // What the parent calls. Creates the native control inside the parent's window.
     virtual void CreateHandle(HFONT Font) = 0;
@@ -90,4 +95,6 @@ class TChildControl : public TWinControl {
     int FRightGap = 0; // distance to the parent's right edge at creation
     int FBottomGap = 0;
     std::unique_ptr<TToolTip> FToolTip;
+    // Where the last move over the control was, in its client pixels (the message's lParam).
+    LPARAM FLastMove = -1;
 };

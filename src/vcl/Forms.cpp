@@ -226,6 +226,14 @@ TChildControl* TForm::NotifyingControl(UINT Msg, WPARAM WParam, LPARAM LParam) c
     case WM_CONTEXTMENU:
         child = reinterpret_cast<HWND>(WParam);
         break;
+    case WM_NOTIFY: {
+        // A control's tooltip is no child window: its notices are for the control that owns it.
+        const HWND from = reinterpret_cast<const NMHDR*>(LParam)->hwndFrom;
+        for (TChildControl* c : FControls)
+            if (from && c->HintHandle() == from)
+                return c;
+        return nullptr;
+    }
     default:
         return nullptr;
     }
@@ -278,6 +286,12 @@ LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
             if (OnResize)
                 OnResize(this);
         }
+        return 0;
+    case CM_RETIREHINT:
+        // Looked up by its window among the form's controls: the control may have gone since the post.
+        for (TChildControl* c : FControls)
+            if (c->Handle() && c->Handle() == reinterpret_cast<HWND>(WParam))
+                c->RetireHint();
         return 0;
     case WM_DPICHANGED:
         ChangeScale(HIWORD(WParam), reinterpret_cast<const RECT*>(LParam));

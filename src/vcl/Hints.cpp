@@ -37,8 +37,10 @@ void TToolTip::SetText(const String& Text) {
     // The tool goes and comes back with the new text: a tip that merely changed its text, or was popped,
     // would wait for the pointer to leave the control before it showed again.
     TOOLINFOW info = ToolInfo(FTool, FText);
+    FUpdating = true;
     ::SendMessageW(FHandle.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
     ::SendMessageW(FHandle.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    FUpdating = false;
 }
 
 void TToolTip::Relay(const MSG& Message) {

@@ -20,9 +20,12 @@ class TToolTip {
     void SetText(const String& Text);
     // The mouse messages for the control, from which the tip learns when the pointer rests.
     void Relay(const MSG& Message);
+    // True while SetText takes the old text down: the tip hides then, but only to show the new text.
+    bool Updating() const { return FUpdating; }
 
   private:
     TUniqueWindow FHandle;
     HWND FTool;
     String FText;
+    bool FUpdating = false;
 };

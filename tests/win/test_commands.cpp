@@ -185,6 +185,13 @@ TEST_F(CommandsTest, TheLineUnderTheRestingPointerShowsItsWholeTitleInATooltip) 
         ::SendMessageW(tip, TTM_GETTEXTW, std::size(text), LPARAM(&info));
         EXPECT_EQ(std::wstring(text), title) << "the tip shows the whole title";
     }
+    // Hidden, as it hides by itself after a while, the tip is taken down: its timer would otherwise watch the
+    // resting pointer for as long as it rests.
+    ::SendMessageW(AppForm->lbxProces->HintHandle(), TTM_POP, 0, 0);
+    EXPECT_TRUE(PumpUntil([] {
+        Application->ProcessMessages();
+        return AppForm->lbxProces->HintHandle() == nullptr;
+    }));
 }
 
 TEST_F(CommandsTest, BringToFrontRestoresMinimisedAndMaximisedWindows) {
