@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the program's icon, a red push-pin, and writes res/Kestrow.ico (48, 32, 24, 16 px, 32 bpp).
+"""Draws the program's icon, a red push-pin, and writes res/Kestrow.ico (48, 32, 24, 16 px, 32 bpp) and the
+pointer shown while the user points at a window to pin, res/Pin.cur (32, 48, 64 px: the cursor sizes of 100, 150
+and 200 % scaling), its hot spot at the needle's tip.
 
 Pure standard library so that a fresh machine can regenerate it; the output is deterministic.
 """
@@ -14,6 +16,8 @@ SIZES = (48, 32, 24, 16)
 # 96-dpi start-up reads stay plain bitmaps, so that start-up needs no image decoder (Windows Vista and later read
 # both kinds, at any size).
 PNG_SIZES = (48, 24)
+CURSOR_SIZES = (32, 48, 64)
+CURSOR_PNG_SIZES = CURSOR_SIZES
 SUPERSAMPLE = 6  # samples per pixel edge: enough for smooth edges at 16 px
 
 # The pin leans 45 degrees, head upper right, needle tip lower left. Units: the icon is 1 x 1, y down.
@@ -156,17 +160,29 @@ def png(size, rows):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
-def main():
-    default = Path(__file__).resolve().parent.parent / "res" / "Kestrow.ico"
-    out = Path(sys.argv[1]) if len(sys.argv) > 1 else default
-    images = [(png if s in PNG_SIZES else dib)(s, render(s)) for s in SIZES]
+def icon_file(sizes, png_sizes, hotspot=None):
+    """An .ico (hotspot None) or a .cur file: the same directory, whose two words per image are the planes and
+    bit count of an icon and the hot spot of a cursor."""
+    images = [(png if s in png_sizes else dib)(s, render(s)) for s in sizes]
     offset = 6 + 16 * len(images)
-    directory = struct.pack("<HHH", 0, 1, len(images))
-    for s, image in zip(SIZES, images):
-        directory += struct.pack("<BBBBHHII", s, s, 0, 0, 1, 32, len(image), offset)
+    directory = struct.pack("<HHH", 0, 1 if hotspot is None else 2, len(images))
+    for s, image in zip(sizes, images):
+        words = (1, 32) if hotspot is None else (round(hotspot[0] * (s - 1)), round(hotspot[1] * (s - 1)))
+        directory += struct.pack("<BBBBHHII", s % 256, s % 256, 0, 0, *words, len(image), offset)
         offset += len(image)
-    out.write_bytes(directory + b"".join(images))
-    print(f"{out}: {offset} bytes, {', '.join(f'{s}x{s}' for s in SIZES)} at 32 bpp ({', '.join(map(str, PNG_SIZES))} as PNG)")
+    return directory + b"".join(images)
+
+
+def main():
+    res = Path(__file__).resolve().parent.parent / "res"
+    out = Path(sys.argv[1]) if len(sys.argv) > 1 else res / "Kestrow.ico"
+    cursor = Path(sys.argv[2]) if len(sys.argv) > 2 else res / "Pin.cur"
+    for path, sizes, png_sizes, hotspot in ((out, SIZES, PNG_SIZES, None),
+                                            (cursor, CURSOR_SIZES, CURSOR_PNG_SIZES, TIP)):
+        data = icon_file(sizes, png_sizes, hotspot)
+        path.write_bytes(data)
+        print(f"{path}: {len(data)} bytes, {', '.join(f'{s}x{s}' for s in sizes)} at 32 bpp "
+              f"({', '.join(map(str, png_sizes))} as PNG)")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the release and packs dist/Kestrow-<version>-win-x64.zip (the stripped exe, README, licence) with its
-# SHA-256 beside it.
+# Builds the release and packs dist/Kestrow-<version>-win-x64.zip (the stripped exe, README, the Chinese user's
+# guide, licence) with its SHA-256 beside it.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/install-deps.sh
@@ -14,7 +14,7 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/$name"
 cp "$build/src/Kestrow-stripped.exe" "$stage/$name/Kestrow.exe"
-cp README.md LICENSE "$stage/$name/"
+cp README.md LICENSE docs/GUIDE.zh-CN.md "$stage/$name/"
 mkdir -p dist
 rm -f "dist/$name.zip"
 # Fixed times make the archive depend on its contents only.

@@ -23,24 +23,32 @@ showcase_screenshot() {
     wait "$pid"
 }
 
-# tray_screenshot <png>: beside notepad, the program minimised to the notification area and its tray menu opened
-# by a right click on the icon; the bottom of the desktop with the taskbar.
+# tray_screenshot <png>: beside notepad, pinned with F8, the program minimised to the notification area and its
+# tray menu opened by a right click on the icon, the pointer on "置顶切换(&W)" so that its submenu shows notepad's
+# check mark; the bottom of the desktop with the taskbar.
 tray_screenshot() {
-    local notepad pid
+    local notepad pid geom x y w h
     wine notepad >/dev/null 2>&1 &
     notepad=$!
     wine "$WINTOOL" wait Untitled 20000 >/dev/null
     timeout 60 wine "$BUILD/win/src/Kestrow.exe" &
     pid=$!
     wine "$WINTOOL" wait "$TITLE" 20000 >/dev/null
+    # A click on notepad's caption makes it the foreground window, which F8 pins.
+    geom=$(wine "$WINTOOL" wait Untitled 20000)
+    read -r x y w h <<<"$geom"
+    xdotool mousemove $((x + w / 2)) $((y + 8)) click 1
+    sleep 0.5
+    xdotool key F8
+    sleep 0.5
     wine "$WINTOOL" minimize "$TITLE"
     sleep 1.5
     # The 1024x768 desktop's notification area holds one icon, at the right end of the taskbar; the menu opens
-    # above the pointer, and the pointer then rests on an item, so that no tip covers the menu.
+    # above the pointer, and the pointer then rests on its first item, which opens the submenu.
     xdotool mousemove 1013 758 click 3
     sleep 1
-    xdotool mousemove 968 693
-    sleep 1
+    xdotool mousemove 968 612
+    sleep 1.5
     import -display "$DISPLAY" -window root -crop 1024x300+0+468 +repage "$1"
     # "退出(&X)", the menu's last item, ends the program.
     xdotool mousemove 960 737 click 1

@@ -1,5 +1,6 @@
-// Shows the main window over a few windows of its own process with Chinese titles and the system's icons, for
-// the README's picture of the list (Wine gives out icons only for windows of the asking process).
+// Shows the main window over a few windows of its own process with Chinese titles and the system's icons, two
+// of them pinned, for the README's picture of the list (Wine gives out icons only for windows of the asking
+// process).
 #include "FormApp.h"
 #include "TestWindows.h"
 #include <chrono>
@@ -32,6 +33,12 @@ int wmain(int argc, wchar_t** argv) {
         offset += 30;
     }
     AppForm->Show();
+    // Pinned, they stay above the main window: they move to its right, where no picture of it reaches.
+    for (const size_t pinned : {size_t(0), size_t(1)}) {
+        AppForm->ToggleTopmost(HandleFromWnd(windows[pinned]->Handle()));
+        ::SetWindowPos(windows[pinned]->Handle(), nullptr, 800, 40 + 200 * int(pinned), 320, 160,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
         MSG msg;

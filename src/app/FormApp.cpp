@@ -61,6 +61,8 @@ struct TMenuRow {
 
 const TMenuRow TrayMenuItems[] = {
     {KESTROW_ITEM(miWinProcs), L"置顶切换(&W)", nullptr},
+    {KESTROW_ITEM(miPickWin), L"点选置顶(&P)", &TAppForm::miPickClick},
+    {KESTROW_ITEM(miRestoreAllWins), L"全部还原(&U)", &TAppForm::miRestoreAllClick},
     {KESTROW_ITEM(miRefreshWins), L"刷新窗口(&R)", &TAppForm::btnRefreshClick},
     {KESTROW_ITEM(N2), L"-", nullptr},
     {KESTROW_ITEM(miShowWin), L"打开主界面(&M)", &TAppForm::miShowWinClick},
@@ -70,7 +72,11 @@ const TMenuRow TrayMenuItems[] = {
 };
 const TMenuRow ListMenuItems[] = {
     {KESTROW_ITEM(miTopMostProc), L"置顶(&T)", &TAppForm::btnTopmostClick},
+    {KESTROW_ITEM(miOpacityProc), L"透明度(&O)", nullptr},
     {KESTROW_ITEM(miSwitchToThisWindow), L"前置(&S)", &TAppForm::miSwitchToThisWindowClick},
+    {KESTROW_ITEM(N5), L"-", nullptr},
+    {KESTROW_ITEM(miPickProc), L"点选置顶(&P)", &TAppForm::miPickClick},
+    {KESTROW_ITEM(miRestoreAllProcs), L"全部还原(&U)", &TAppForm::miRestoreAllClick},
     {KESTROW_ITEM(N4), L"-", nullptr},
     {KESTROW_ITEM(miCloseProc), L"关闭(&C)", &TAppForm::miCloseProcClick},
     {KESTROW_ITEM(N3), L"-", nullptr},
@@ -90,6 +96,9 @@ TAppForm::~TAppForm() {
     // threads send meanwhile still finds every handler's state.
     delete trayIcon;
     trayIcon = nullptr;
+    // Pins outlive the program, but nothing else could undo a window's transparency. Given back while the
+    // form is whole, for the same reason: each window is asked.
+    FSeeThrough->RestoreAll();
 }
 
 void TAppForm::LoadLayout() {
@@ -115,6 +124,18 @@ void TAppForm::LoadLayout() {
     };
     addMenu(pmeuTray, L"pmeuTray", TrayMenuItems);
     addMenu(pmeuItems, L"pmeuItems", ListMenuItems);
+    for (const int level : TSeeThrough::Levels) {
+        auto item = std::make_unique<TMenuItem>();
+        // Two or three digits by hand: the library's number formatting brings the wide printf family along.
+        item->Caption = level >= 100 ? String(L"100%")
+                                     : String{wchar_t(L'0' + level / 10), wchar_t(L'0' + level % 10), L'%'};
+        item->Tag = level;
+        item->RadioItem = true;
+        item->OnClick = Bind(*this, &TAppForm::miOpacityClick);
+        miOpacityProc->Add(std::move(item));
+    }
+    pickWindow = new TWindowPicker(this);
+    pickWindow->Name = L"pickWindow";
     trayIcon = new TTrayIcon(this);
     trayIcon->Name = L"trayIcon";
     trayIcon->Hint = L"Tavrik窗口置顶";
@@ -148,6 +169,11 @@ void TAppForm::BindEvents() {
     };
     lbxProces->PopupMenu = pmeuItems;
     pmeuItems->OnPopup = bind(&TAppForm::pmeuItemsPopup);
+    pmeuTray->OnPopup = bind(&TAppForm::pmeuTrayPopup);
+    lbxProces->OnDblClick = bind(&TAppForm::lbxProcesDblClick);
+    lbxProces->OnKeyDown = [this](TObject* Sender, WORD& Key) { lbxProcesKeyDown(Sender, Key); };
+    lbxProces->OnMouseMove = [this](TObject* Sender, int X, int Y) { lbxProcesMouseMove(Sender, X, Y); };
+    pickWindow->OnPick = [this](TObject* Sender, POINT Point) { pickWindowPick(Sender, Point); };
     pmeuTray->OnClose = pmeuItems->OnClose = [this](TObject*) { PostPendingRefresh(); };
     trayIcon->PopupMenu = pmeuTray;
     trayIcon->OnDblClick = bind(&TAppForm::trayIconDblClick);
@@ -160,6 +186,10 @@ void TAppForm::FormCreate(TObject*) {
         PinStateChanged(Window, Change, Refusal);
     };
     FRefusalHint = std::make_unique<TBalloonHint>(Handle());
+    // Shared: the system keeps it for the process, and it is never destroyed here.
+    FShield = static_cast<HICON>(::LoadImageW(nullptr, MAKEINTRESOURCEW(32518) /* IDI_SHIELD */, IMAGE_ICON,
+                                              ::GetSystemMetrics(SM_CXSMICON),
+                                              ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     // Every copy of the program gets the same atom and so the same id. Asking for the handle creates the
     // window, so the key is bound to the window that receives its notifications. A held key toggles once:
     // Windows sends no repeats with MOD_NOREPEAT, and the handler ignores those that come all the same.

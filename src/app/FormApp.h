@@ -1,6 +1,7 @@
 // The main window: the list of the desktop's windows, the pin toggle behind every way of pinning, the F8 hot
 // key and the tray icon with its menu.
 #pragma once
+#include "PrivateMessages.h"
 #include "BalloonHint.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
@@ -8,9 +9,11 @@
 #include "Menus.h"
 #include "PinKeeper.h"
 #include "RefreshState.h"
+#include "SeeThrough.h"
 #include "StdCtrls.h"
 #include "WinApi.h"
 #include "WindowCatalogue.h"
+#include "WindowPicker.h"
 #include <functional>
 #include <memory>
 
@@ -44,6 +47,14 @@ class TAppForm : public TForm {
     TMenuItem* miSwitchToThisWindow = nullptr;
     TMenuItem* N4 = nullptr;
     TLabel* Label1 = nullptr;
+    // Pointing, unpinning all and see-through pins, in the tray menu (…Win…) and the list's (…Proc…).
+    TMenuItem* miPickWin = nullptr;
+    TMenuItem* miRestoreAllWins = nullptr;
+    TMenuItem* miOpacityProc = nullptr;
+    TMenuItem* N5 = nullptr;
+    TMenuItem* miPickProc = nullptr;
+    TMenuItem* miRestoreAllProcs = nullptr;
+    TWindowPicker* pickWindow = nullptr;
 
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
@@ -55,6 +66,14 @@ class TAppForm : public TForm {
     void lbxProcesClick(TObject* Sender);
     void lbxProcesDrawItem(TWinControl* Control, int Index, RECT Rect, TOwnerDrawState State);
     void pmeuItemsPopup(TObject* Sender);
+    void pmeuTrayPopup(TObject* Sender);
+    void lbxProcesDblClick(TObject* Sender);
+    void lbxProcesKeyDown(TObject* Sender, WORD& Key);
+    void lbxProcesMouseMove(TObject* Sender, int X, int Y);
+    void miPickClick(TObject* Sender);
+    void miRestoreAllClick(TObject* Sender);
+    void miOpacityClick(TObject* Sender);
+    void pickWindowPick(TObject* Sender, POINT Point);
     void miSwitchToThisWindowClick(TObject* Sender);
     void miCloseProcClick(TObject* Sender);
     void miShowWinClick(TObject* Sender);
@@ -68,6 +87,18 @@ class TAppForm : public TForm {
     void CloseSelected();
     void ShowHelp();
     void RestoreFromTray();
+    // Unpins every window in the registry, each as a toggle would.
+    void UnpinAll();
+    // The next left click anywhere toggles the pin of the window clicked; Esc, a right click, a click on a
+    // window of this program or PickTimeoutMs without a click end pointing without a change.
+    void StartPicking();
+    static constexpr UINT PickTimeoutMs = 10000;
+    // The pin of the top-level window at a screen point, as a click while pointing toggles it; nothing for a
+    // window of this program or the desktop.
+    void TogglePinAt(POINT Point);
+    // The selected window's opacity in percent (one of TSeeThrough::Levels); only a pinned window changes.
+    void SetSelectedOpacity(int Percent);
+    TSeeThrough& SeeThrough() { return *FSeeThrough; }
 
     // Refreshes the list and the tray submenu, or, while that cannot run, once it can. A refresh for the
     // form's showing never lists the form itself, even when it runs after the form has appeared.
@@ -76,7 +107,8 @@ class TAppForm : public TForm {
 
     // Flips the window's pin state and returns the state the registry now records. A toggle of a window whose
     // toggle is still waiting on it changes nothing.
-    bool ToggleTopmost(TWindowHandle Window) { return FPins->Toggle(Window); }
+    // A window whose line shows the shield (its program has higher rights) is refused at once, unasked.
+    bool ToggleTopmost(TWindowHandle Window);
     // True when the registry holds the window.
     bool IsTopmost(TWindowHandle Window) const { return FPins->IsPinned(Window); }
     void WinProcItemClick(TObject* Sender);
@@ -88,10 +120,13 @@ class TAppForm : public TForm {
     bool HotKeyRegistered() const { return FHotKey.Registered(); }
     // Whether the refresh leaves a window out as cloaked: the system's answer unless a test names its own.
     void SetCloakedQuery(std::function<bool(HWND Window)> Query) { FCloakedQuery = std::move(Query); }
+    // Whether a window's program runs with higher rights than this one (its line shows a shield): the
+    // system's answer unless a test names its own.
+    void SetElevatedQuery(std::function<bool(HWND Window)> Query) { FElevatedQuery = std::move(Query); }
     // Posted to the form to run a refresh that was asked for while it could not run.
-    static constexpr UINT CM_PENDINGREFRESH = WM_APP + 2;
+    static constexpr UINT CM_PENDINGREFRESH = msg::PendingRefresh;
     // Posted to the form when F8, held since a toggle, comes up.
-    static constexpr UINT CM_HOTKEYRELEASED = WM_APP + 5;
+    static constexpr UINT CM_HOTKEYRELEASED = msg::HotKeyReleased;
     // The balloon that says why a pin did not take, once one was shown.
     const TBalloonHint* RefusalHint() const { return FRefusalHint.get(); }
 
@@ -103,6 +138,8 @@ class TAppForm : public TForm {
     void RunPendingRefresh();
     void PostPendingRefresh();
     void AddWindow(HWND Window, const wchar_t* Title, HICON Icon);
+    // Whether the line's window's program runs with higher rights than this one, asked once for each line.
+    bool LineElevated(int Index);
     // The line that shows the window; -1 when none does.
     int LineOf(TWindowHandle Window) const;
     void PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal Refusal);
@@ -113,6 +150,9 @@ class TAppForm : public TForm {
     void HotKeyReleased();
     // Notifications of F8 already queued, sent while the key was held, are repeats of the press handled.
     void DropQueuedHotKeys();
+    void ShowPinChange(TWindowHandle Window, TPinChange Change, TRefusal Refusal);
+    // The pin button's caption for the line selected now.
+    void ShowSelectedPinState();
     // The submenu item whose picture the memo entry names, if it is still there.
     TMenuItem* DrawnBefore(const TPictureMemo::TEntry* Entry) const;
     // The line's entry; null for a line without one, and foreign line data is an invalid conversion.
@@ -132,6 +172,12 @@ class TAppForm : public TForm {
     TKeyReleaseWatch FHotKeyRelease;
     std::unique_ptr<TBalloonHint> FRefusalHint;
     std::function<bool(HWND Window)> FCloakedQuery = [](HWND Window) { return wm::IsCloaked(Window); };
+    std::function<bool(HWND Window)> FElevatedQuery = wm::IsElevatedAboveUs;
+    std::unique_ptr<TSeeThrough> FSeeThrough = std::make_unique<TSeeThrough>();
+    // The system's shield, shared: borrowed, never destroyed. Null where the system has none.
+    HICON FShield = nullptr;
+    // The pin pointer, loaded from the program's resources when pointing first starts.
+    TUniqueCursor FPinCursor;
     // The refresh that runs, if one does.
     std::unique_ptr<TRefreshState> FRefresh;
     bool FRefreshPending = false;

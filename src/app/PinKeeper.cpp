@@ -139,6 +139,21 @@ void TPinKeeper::Unpin(TWindowHandle Window) {
     wm::WaitForBand(WndFromHandle(Window), false, ::GetTickCount64() + wm::QuickAnswerMs);
 }
 
+void TPinKeeper::UnpinAll() {
+    std::vector<TWindowHandle> windows;
+    for (int32_t i = 0; i < FTopmostList.Count(); ++i)
+        if (const auto window = TWindowHandle(FTopmostList.Get(i)); IsPinned(window) && !Toggling(window))
+            windows.push_back(window);
+    for (const TWindowHandle window : windows)
+        if (!RequestBand(window, false, false) && wm::IsWindowAlive(window))
+            Trace(L"window %08X: leaving the topmost band was refused", window);
+    for (const TWindowHandle window : windows)
+        Remove(window);
+    // The handlers told last, with the registry final: they may wait on the windows.
+    for (const TWindowHandle window : windows)
+        Changed(window, TPinChange::Toggled);
+}
+
 void TPinKeeper::Back(TPinRecord& Record, ULONGLONG Now) {
     Record.Departed = false;
     if (!Record.Awaited)

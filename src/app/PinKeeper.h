@@ -3,6 +3,7 @@
 // out at once. The check puts a pinned window back when it leaves the band, gives up a window that refuses
 // the band, lets go of one that insists on leaving, and forgets one that closed.
 #pragma once
+#include "PrivateMessages.h"
 #include "Handles.h"
 #include "IntList.h"
 #include "WinApi.h"
@@ -31,9 +32,9 @@ class TPinKeeper {
     TPinKeeper(const TPinKeeper&) = delete;
     TPinKeeper& operator=(const TPinKeeper&) = delete;
 
-    static constexpr UINT CM_KEEPPINS = WM_APP + 3;
+    static constexpr UINT CM_KEEPPINS = msg::KeepPins;
     // wParam: the window that answered.
-    static constexpr UINT CM_PINANSWER = WM_APP + 4;
+    static constexpr UINT CM_PINANSWER = msg::PinAnswer;
     static constexpr UINT_PTR KeepTimerId = 0x4B50;
     // Under Wine the check alone notices a window leaving the band, and each wake-up of the idle program and
     // each question about another process's window is a round trip to the server: 0.8 s brings a window back
@@ -61,6 +62,9 @@ class TPinKeeper {
     // other is confirmed or refused by the check. A toggle of a window whose toggle is still waiting on it
     // changes nothing.
     bool Toggle(TWindowHandle Window);
+    // Unpins every window pinned here, each move queued and none awaited: the way out when a pinned window
+    // covers the screen waits on nothing. A handle now of another window is left to the check.
+    void UnpinAll();
     // Confirms awaited pins, puts back (queued, never waiting) pinned windows that left the band, forgets
     // closed windows and handles now of another window, and asks the windows it is unsure of whether they
     // run.

@@ -1,9 +1,10 @@
-// The pin state as the main window shows it, the commands on the selected list line and the F8 hot key; the
-// registry and the toggle behind every way of pinning are the pin keeper's.
+// The pin state as the main window shows it, the commands on the selected list line, unpinning all, pointing
+// and the F8 hot key; the registry and the toggle behind every way of pinning are the pin keeper's.
 #include "FormApp.h"
 #include "ScopeExit.h"
 #include "myctrls.h"
 #include <optional>
+#include <vector>
 
 namespace {
 const wchar_t* PinStateCaption(bool Pinned) {
@@ -23,6 +24,16 @@ std::optional<TWindowHandle> SelectedWindow(const TListBox& List) {
 }
 } // namespace
 
+bool TAppForm::ToggleTopmost(TWindowHandle Window) {
+    // Windows would refuse the band anyway; the line has its answer already, asked when it was painted.
+    if (!IsTopmost(Window))
+        if (const int line = LineOf(Window); line >= 0 && LineElevated(line)) {
+            PinStateChanged(Window, TPinChange::Refused, TRefusal::AccessDenied);
+            return false;
+        }
+    return FPins->Toggle(Window);
+}
+
 void TAppForm::WinProcItemClick(TObject* Sender) {
     auto* item = CheckedCast<TMenuItem>(Sender);
     if (!item)
@@ -30,7 +41,7 @@ void TAppForm::WinProcItemClick(TObject* Sender) {
     ToggleTopmost(HandleFromTag(item->Tag));
 }
 
-void TAppForm::PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal Refusal) {
+void TAppForm::ShowPinChange(TWindowHandle Window, TPinChange Change, TRefusal Refusal) {
     // The line's pin mark follows the registry whatever changed it.
     if (const int line = LineOf(Window); line >= 0)
         lbxProces->InvalidateLine(line);
@@ -55,6 +66,19 @@ void TAppForm::SayPinRefused(TRefusal Refusal) {
                                   : L"该窗口没有接受置顶，可能是它的程序不允许。");
 }
 
+void TAppForm::PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal Refusal) {
+    ShowPinChange(Window, Change, Refusal);
+    // A window no longer pinned, by whatever route, gets its own transparency back. Last: giving it back
+    // asks the window, and handlers of ours may run meanwhile.
+    if (!IsTopmost(Window))
+        FSeeThrough->Restore(Window);
+}
+
+void TAppForm::ShowSelectedPinState() {
+    if (std::optional<TWindowHandle> window = SelectedWindow(*lbxProces))
+        btnTopmost->SetCaption(PinStateCaption(IsTopmost(*window)));
+}
+
 void TAppForm::btnTopmostClick(TObject*) {
     ToggleSelected();
 }
@@ -71,13 +95,94 @@ void TAppForm::ToggleSelected() {
 }
 
 void TAppForm::lbxProcesClick(TObject*) {
-    if (std::optional<TWindowHandle> window = SelectedWindow(*lbxProces))
-        btnTopmost->SetCaption(PinStateCaption(IsTopmost(*window)));
+    ShowSelectedPinState();
+}
+
+void TAppForm::lbxProcesDblClick(TObject*) {
+    ToggleSelected();
+}
+
+void TAppForm::lbxProcesKeyDown(TObject*, WORD& Key) {
+    if (Key != VK_RETURN)
+        return;
+    ToggleSelected();
+    Key = 0;
 }
 
 void TAppForm::pmeuItemsPopup(TObject*) {
-    if (std::optional<TWindowHandle> window = SelectedWindow(*lbxProces))
+    const std::optional<TWindowHandle> window = SelectedWindow(*lbxProces);
+    if (window)
         miTopMostProc->Caption = PinStateCaption(IsTopmost(*window));
+    // Only a pinned window turns see-through, so the pin that holds it above the rest is what the user sees
+    // through; a window that paints its own transparency is never touched.
+    const bool seeThrough = window && IsTopmost(*window) && FSeeThrough->CanChange(*window);
+    miOpacityProc->Enabled = seeThrough;
+    const int level = window ? FSeeThrough->Level(*window) : 100;
+    for (int i = 0; i < miOpacityProc->Count(); ++i)
+        miOpacityProc->Items(i)->Checked = seeThrough && miOpacityProc->Items(i)->Tag == level;
+    miRestoreAllProcs->Enabled = TopmostList().Count() > 0;
+}
+
+void TAppForm::pmeuTrayPopup(TObject*) {
+    // The registry as it is when the menu opens: pins may have come or gone since the refresh.
+    for (int i = 0; i < miWinProcs->Count(); ++i) {
+        TMenuItem* item = miWinProcs->Items(i);
+        item->Checked = IsTopmost(HandleFromTag(item->Tag));
+    }
+    miRestoreAllWins->Enabled = TopmostList().Count() > 0;
+}
+
+void TAppForm::miRestoreAllClick(TObject*) {
+    UnpinAll();
+}
+
+void TAppForm::UnpinAll() {
+    FPins->UnpinAll();
+    ShowSelectedPinState();
+}
+
+void TAppForm::miOpacityClick(TObject* Sender) {
+    auto* item = CheckedCast<TMenuItem>(Sender);
+    if (!item)
+        throw EInvalidCast();
+    SetSelectedOpacity(int(item->Tag));
+}
+
+void TAppForm::SetSelectedOpacity(int Percent) {
+    std::optional<TWindowHandle> window = SelectedWindow(*lbxProces);
+    if (window && IsTopmost(*window))
+        FSeeThrough->Set(*window, Percent);
+}
+
+void TAppForm::miPickClick(TObject*) {
+    StartPicking();
+}
+
+void TAppForm::StartPicking() {
+    if (!FPinCursor)
+        FPinCursor.reset(static_cast<HCURSOR>(
+            ::LoadImageW(::GetModuleHandleW(nullptr), L"PINCURSOR", IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE)));
+    pickWindow->Start(FPinCursor.get(), PickTimeoutMs);
+}
+
+void TAppForm::pickWindowPick(TObject*, POINT Point) {
+    TogglePinAt(Point);
+}
+
+void TAppForm::TogglePinAt(POINT Point) {
+    const HWND window = ::WindowFromPoint(Point);
+    const HWND root = window ? ::GetAncestor(window, GA_ROOT) : nullptr;
+    DWORD processId = 0;
+    if (!root || root == ::GetDesktopWindow() || root == ::GetShellWindow() ||
+        !::GetWindowThreadProcessId(root, &processId) || processId == ::GetCurrentProcessId())
+        return;
+    ToggleTopmost(HandleFromWnd(root));
+    ShowSelectedPinState();
+}
+
+void TAppForm::lbxProcesMouseMove(TObject*, int X, int Y) {
+    const int line = lbxProces->ItemAtPos(X, Y);
+    lbxProces->SetHint(line >= 0 ? lbxProces->Text(line) : String());
 }
 
 void TAppForm::miSwitchToThisWindowClick(TObject*) {

@@ -38,6 +38,14 @@ inline bool OnThisThread(HWND Wnd) {
     return ::GetWindowThreadProcessId(Wnd, nullptr) == ::GetCurrentThreadId();
 }
 
+// The probe of a window of another thread: true when that thread comes past it within QuickAnswerMs. A window
+// the system already knows to be hung fails at once. It tells that the thread runs, never that a request
+// queued before it has landed. Messages other threads send to this one run handlers of ours during the wait.
+inline bool OtherThreadAnswers(HWND Wnd) {
+    DWORD_PTR ignored = 0;
+    return ::SendMessageTimeoutW(Wnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, QuickAnswerMs, &ignored) != 0;
+}
+
 // Microseconds of the performance counter. std::chrono's steady clock reaches the same counter only through
 // winpthread's clock functions, which the executable otherwise has no use for.
 inline int64_t NowMicroseconds() {
@@ -124,6 +132,37 @@ inline bool IsCloaked(HWND Wnd, TWindowAttributeQuery Query = dyn::DwmGetWindowA
     constexpr DWORD dwmwaCloaked = 14; // DWMWA_CLOAKED, which older headers lack
     DWORD cloaked = 0;
     return SUCCEEDED(Query(Wnd, dwmwaCloaked, &cloaked, sizeof cloaked)) && cloaked != 0;
+}
+
+// The integrity level of a process's token (its last subauthority); -1 when the token cannot be read.
+inline long IntegrityLevel(HANDLE Process) {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(Process, TOKEN_QUERY, &token))
+        return -1;
+    alignas(TOKEN_MANDATORY_LABEL) BYTE buffer[64] = {};
+    DWORD size = 0;
+    const bool read = ::GetTokenInformation(token, TokenIntegrityLevel, buffer, sizeof buffer, &size);
+    ::CloseHandle(token);
+    if (!read)
+        return -1;
+    PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(buffer)->Label.Sid;
+    return long(*::GetSidSubAuthority(sid, DWORD(*::GetSidSubAuthorityCount(sid) - 1)));
+}
+// True for a window of a program with higher rights than ours, which Windows does not let us move. A program
+// of higher integrity refuses even the question: a refusal is the answer.
+inline bool IsElevatedAboveUs(HWND Wnd) {
+    DWORD processId = 0;
+    if (!::GetWindowThreadProcessId(Wnd, &processId) || processId == ::GetCurrentProcessId())
+        return false;
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process)
+        return ::GetLastError() == ERROR_ACCESS_DENIED;
+    const long theirs = IntegrityLevel(process);
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(process);
+    if (theirs < 0)
+        return error == ERROR_ACCESS_DENIED;
+    return theirs > IntegrityLevel(::GetCurrentProcess());
 }
 
 inline bool IsWindowAlive(TWindowHandle Window) {

@@ -140,6 +140,17 @@ void TAppForm::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {
     lbxProces->AddObject(Title, std::move(entry));
 }
 
+bool TAppForm::LineElevated(int Index) {
+    auto* entry = CheckedCast<TListBoxItem>(lbxProces->Object(Index));
+    if (!entry)
+        return false;
+    // Asked when the line is first painted, not at the refresh: only the lines in sight pay for the question,
+    // which costs several round trips to the server under Wine, and rights never change in a process's life.
+    if (!entry->ElevationKnown())
+        entry->SetElevated(FElevatedQuery && FElevatedQuery(WndFromHandle(entry->WindowHandle())));
+    return entry->Elevated();
+}
+
 TMenuItem* TAppForm::DrawnBefore(const TPictureMemo::TEntry* Entry) const {
     if (!Entry || Entry->Index >= miWinProcs->Count())
         return nullptr;
@@ -177,13 +188,24 @@ void TAppForm::lbxProcesDrawItem(TWinControl*, int Index, RECT Rect, TOwnerDrawS
         ::DrawIconEx(canvas.Handle(), Rect.left, Rect.top, icon.Handle, 0, 0, 0, nullptr, DI_NORMAL);
     const String text = lbxProces->Text(Index);
     const int textTop = CenteredTextTop(Rect.top, Rect.bottom, canvas.TextHeight(text));
-    if (!entry || !IsTopmost(entry->WindowHandle())) {
+    const bool elevated = FShield && LineElevated(Index);
+    if (!entry || (!elevated && !IsTopmost(entry->WindowHandle()))) {
         canvas.TextOut(textLeft, textTop, text);
+        return;
+    }
+    // A window of higher rights shows the shield where a pin would be: it cannot be pinned from here.
+    if (elevated) {
+        const int size = Scale(16);
+        const TEndCell shield = ShieldCellOf(Rect.right, Rect.top, Rect.bottom, size, Scale(4));
+        const RECT clip{textLeft, Rect.top, std::max(textLeft, shield.TextRight), Rect.bottom};
+        canvas.TextOutEllipsis(textLeft, textTop, clip, text);
+        ::DrawIconEx(canvas.Handle(), shield.Box.Left, shield.Box.Top, FShield, size, size, 0, nullptr,
+                     DI_NORMAL);
         return;
     }
     const TPinMark mark = PinMarkOf(Rect.right, Rect.top, Rect.bottom, Scale(8), Scale(12), Scale(4));
     const RECT clip{textLeft, Rect.top, std::max(textLeft, mark.TextRight), Rect.bottom};
-    canvas.TextOutClipped(textLeft, textTop, clip, text);
+    canvas.TextOutEllipsis(textLeft, textTop, clip, text);
     // In the line's own text colour, which the list chose for the selection and the system's contrast.
     TUniqueBrush ink(::CreateSolidBrush(canvas.FontColor));
     for (const TLineRect& part : mark.Parts) {

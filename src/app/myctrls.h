@@ -22,9 +22,18 @@ class TListBoxItem : public TObject {
         FIconHeight = Height;
     }
     void SetIconHandle(HICON Value) { SetIconHandle(Value, TIcon(Value).Height()); }
+    // The window's program runs with higher rights than this one; known once the line has asked.
+    bool Elevated() const { return FElevated; }
+    bool ElevationKnown() const { return FElevationKnown; }
+    void SetElevated(bool Value) {
+        FElevated = Value;
+        FElevationKnown = true;
+    }
 
   private:
     TWindowHandle FWindowHandle = 0;
     HICON FIconHandle = nullptr;
     int FIconHeight = ::GetSystemMetrics(SM_CYICON);
+    bool FElevated = false;
+    bool FElevationKnown = false;
 };

@@ -5,13 +5,15 @@
 
 namespace {
 constexpr UINT_PTR HideTimerId = 1;
+// The window the balloon's one tool belongs to, kept on the balloon for the timer that hides it.
+constexpr wchar_t ToolProperty[] = L"Kestrow.BalloonTool";
 
 // The timer belongs to the balloon's own window, so it needs nothing of the object that showed it.
 void CALLBACK HideBalloon(HWND Tip, UINT, UINT_PTR Id, DWORD) {
     ::KillTimer(Tip, Id);
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
-    tool.hwnd = ::GetParent(Tip);
+    tool.hwnd = static_cast<HWND>(::GetPropW(Tip, ToolProperty));
     ::SendMessageW(Tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
 }
 
@@ -25,18 +27,26 @@ TOOLINFOW ToolOf(HWND Owner, const wchar_t* Text) {
 }
 } // namespace
 
+TBalloonHint::~TBalloonHint() {
+    if (FTip)
+        ::RemovePropW(FTip.get(), ToolProperty);
+}
+
 void TBalloonHint::ShowWarning(HWND Control, const wchar_t* Title, const wchar_t* Text) {
     if (!FTip) {
         INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
         ::InitCommonControlsEx(&icc);
+        // No owner: the balloon is destroyed by this object alone, never with the form beneath it, so the
+        // handle it destroys is always its own.
         FTip.reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                      WS_POPUP | TTS_NOPREFIX | TTS_BALLOON | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, FOwner, nullptr,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                      ::GetModuleHandleW(nullptr), nullptr));
         if (!FTip) {
             DebugTrace(L"the balloon could not be made");
             return;
         }
+        ::SetPropW(FTip.get(), ToolProperty, FOwner);
         TOOLINFOW tool = ToolOf(FOwner, Text);
         ::SendMessageW(FTip.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
         ::SendMessageW(FTip.get(), TTM_SETMAXTIPWIDTH, 0, 300);

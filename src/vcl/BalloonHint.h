@@ -6,8 +6,9 @@
 
 class TBalloonHint {
   public:
-    // The balloon belongs to the owner window, above which it shows.
+    // The balloon's tool is the owner window; the balloon shows above every window.
     explicit TBalloonHint(HWND Owner) : FOwner(Owner) {}
+    ~TBalloonHint();
     TBalloonHint(const TBalloonHint&) = delete;
     TBalloonHint& operator=(const TBalloonHint&) = delete;
 

@@ -2,6 +2,8 @@
 #include "Controls.h"
 #include "Menus.h"
 #include <algorithm>
+#include <utility>
+#include <commctrl.h>
 #include <windowsx.h>
 
 TChildControl::TChildControl(TComponent* AOwner, TControlParent* AParent, TControlBounds Bounds,
@@ -81,6 +83,38 @@ void TChildControl::AnchorTo(int ClientWidth, int ClientHeight, HDWP& Defer) {
                              SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void TChildControl::SetHint(const String& Value) {
+    if (Value.empty()) {
+        RetireHint();
+        return;
+    }
+    if (!FToolTip)
+        FToolTip = std::make_unique<TToolTip>(FHandle);
+    FToolTip->SetText(Value);
+}
+
+bool TChildControl::PreviewMessage(const MSG& Message) {
+    if (Message.message == WM_KEYDOWN && OnKeyDown) {
+        WORD key = WORD(Message.wParam);
+        OnKeyDown(this, key);
+        if (key == 0)
+            return true;
+    }
+    if (Message.message == WM_MOUSEMOVE) {
+        // The system sends a move where the pointer rests whenever a window appears or goes under it, the
+        // tooltip's own included: only a move that moved counts, or a resting pointer would raise the tip
+        // again and again.
+        if (std::exchange(FLastMove, Message.lParam) == Message.lParam)
+            return false;
+        if (OnMouseMove)
+            OnMouseMove(this, GET_X_LPARAM(Message.lParam), GET_Y_LPARAM(Message.lParam));
+    }
+    // After the move's handler, so the tip learns of the pointer with the text for where it now is.
+    if (FToolTip && Message.message >= WM_MOUSEFIRST && Message.message <= WM_MOUSELAST)
+        FToolTip->Relay(Message);
+    return false;
+}
+
 void TChildControl::ShowContextMenu(LPARAM ScreenPoint) {
     POINT pt{GET_X_LPARAM(ScreenPoint), GET_Y_LPARAM(ScreenPoint)};
     if (ScreenPoint == -1) { // from the keyboard: open at the control's top-left corner
@@ -91,6 +125,14 @@ void TChildControl::ShowContextMenu(LPARAM ScreenPoint) {
 }
 
 bool TChildControl::Reflect(UINT Msg, WPARAM, LPARAM LParam, LRESULT& Result) {
+    // A tooltip that has hidden still watches for the pointer to leave the control, on a timer of its own,
+    // for as long as the pointer rests there: it is taken down instead, once its notice is over.
+    if (Msg == WM_NOTIFY && reinterpret_cast<const NMHDR*>(LParam)->code == TTN_POP) {
+        if (FToolTip && !FToolTip->Updating())
+            ::PostMessageW(FParent->ParentHandle(), TControlParent::CM_RETIREHINT, WPARAM(FHandle), 0);
+        Result = 0;
+        return true;
+    }
     if (Msg == WM_CONTEXTMENU && PopupMenu) {
         ShowContextMenu(LParam);
         Result = 0;

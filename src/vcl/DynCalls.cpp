@@ -22,20 +22,25 @@ HMODULE SystemLibrary(const wchar_t* Name) {
     return ::LoadLibraryW(path);
 }
 
-template <class F> F Resolve(dyn::TFunction<F>& Function) {
-    if (!Function.Resolved) {
-        Function.Resolved = true;
-        HMODULE module = SystemLibrary(Function.Library);
-        Function.Address =
-            module ? reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, Function.Name)))
-                   : nullptr;
-        if (!Function.Address) {
+// One body for every function's type: the table's entries share their layout.
+void* ResolveAddress(const wchar_t* Library, const char* Name, bool& Resolved, void*& Address) {
+    if (!Resolved) {
+        Resolved = true;
+        HMODULE module = SystemLibrary(Library);
+        Address = module ? reinterpret_cast<void*>(::GetProcAddress(module, Name)) : nullptr;
+        if (!Address) {
             wchar_t line[160];
-            ::wsprintfW(line, L"%hs not found in %s: the program does without it", Function.Name,
-                        Function.Library);
+            ::wsprintfW(line, L"%hs not found in %s: the program does without it", Name, Library);
             DebugTrace(line);
         }
     }
+    return Address;
+}
+
+template <class F> F Resolve(dyn::TFunction<F>& Function) {
+    void* address = reinterpret_cast<void*>(Function.Address);
+    ResolveAddress(Function.Library, Function.Name, Function.Resolved, address);
+    Function.Address = reinterpret_cast<F>(address);
     return Function.Address;
 }
 } // namespace

@@ -1,5 +1,6 @@
 // The notification-area (tray) icon.
 #pragma once
+#include "PrivateMessages.h"
 #include "Component.h"
 #include "DebugTrace.h"
 #include "Menus.h"
@@ -24,7 +25,7 @@ class TTrayIcon : public TComponent, public TWindowTarget {
     void SetVisible(bool Value);
     // The window that receives the icon's mouse messages, made on first use; null if it cannot be made.
     HWND Handle();
-    static constexpr UINT CallbackMessage = WM_APP + 1;
+    static constexpr UINT CallbackMessage = msg::TrayCallback;
     // The icon's identifier among those of Handle().
     static constexpr UINT IconId = 1;
 

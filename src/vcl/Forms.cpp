@@ -226,6 +226,14 @@ TChildControl* TForm::NotifyingControl(UINT Msg, WPARAM WParam, LPARAM LParam) c
     case WM_CONTEXTMENU:
         child = reinterpret_cast<HWND>(WParam);
         break;
+    case WM_NOTIFY: {
+        // A control's tooltip is no child window: its notices are for the control that owns it.
+        const HWND from = reinterpret_cast<const NMHDR*>(LParam)->hwndFrom;
+        for (TChildControl* c : FControls)
+            if (from && c->HintHandle() == from)
+                return c;
+        return nullptr;
+    }
     default:
         return nullptr;
     }
@@ -234,6 +242,22 @@ TChildControl* TForm::NotifyingControl(UINT Msg, WPARAM WParam, LPARAM LParam) c
     // Only a window of one of this form's controls is taken at its GWLP_USERDATA's word.
     auto* control = reinterpret_cast<TChildControl*>(::GetWindowLongPtrW(child, GWLP_USERDATA));
     return std::find(FControls.begin(), FControls.end(), control) != FControls.end() ? control : nullptr;
+}
+
+bool TForm::PreviewMessage(const MSG& Message) {
+    const bool input = (Message.message >= WM_KEYFIRST && Message.message <= WM_KEYLAST) ||
+                       (Message.message >= WM_MOUSEFIRST && Message.message <= WM_MOUSELAST);
+    if (!input)
+        return false;
+    const auto control = std::find_if(FControls.begin(), FControls.end(),
+                                      [&](const TChildControl* c) { return c->Handle() == Message.hwnd; });
+    if (control == FControls.end())
+        return false;
+    // Guarded: the loop, not a window procedure, runs this, so no barrier lies below it; a failed handler
+    // leaves the message to the dialog manager and the control.
+    bool usedUp = false;
+    CallGuarded([&] { usedUp = (*control)->PreviewMessage(Message); });
+    return usedUp;
 }
 
 LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
@@ -262,6 +286,12 @@ LRESULT TForm::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
             if (OnResize)
                 OnResize(this);
         }
+        return 0;
+    case CM_RETIREHINT:
+        // Looked up by its window among the form's controls: the control may have gone since the post.
+        for (TChildControl* c : FControls)
+            if (c->Handle() && c->Handle() == reinterpret_cast<HWND>(WParam))
+                c->RetireHint();
         return 0;
     case WM_DPICHANGED:
         ChangeScale(HIWORD(WParam), reinterpret_cast<const RECT*>(LParam));
@@ -303,7 +333,8 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
     INITCOMMONCONTROLSEX icc{};
     icc.dwSize = sizeof icc;
-    icc.dwICC = ICC_STANDARD_CLASSES;
+    // The tab classes include the tooltip's.
+    icc.dwICC = ICC_STANDARD_CLASSES | ICC_TAB_CLASSES;
     ::InitCommonControlsEx(&icc);
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
     FIcon = static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
@@ -319,14 +350,37 @@ void TApplication::Run() {
     if (FMainForm)
         CallGuarded([this] { FMainForm->Show(); });
     MSG msg;
-    while (!FTerminated && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        // Tab, arrow keys and mnemonics go to the dialog manager of the form the message is for.
-        HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-        if (root && FMainForm && root == FMainForm->Handle() && ::IsDialogMessageW(root, &msg))
+    while (!FTerminated && ::GetMessageW(&msg, nullptr, 0, 0) > 0)
+        HandleMessage(msg);
+}
+
+void TApplication::ProcessMessages() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            FTerminated = true;
             continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
+        }
+        HandleMessage(msg);
     }
+}
+
+void TApplication::HandleMessage(MSG& Message) {
+    HWND root = Message.hwnd ? ::GetAncestor(Message.hwnd, GA_ROOT) : nullptr;
+    if (!root || !FMainForm || root != FMainForm->Handle()) {
+        ::TranslateMessage(&Message);
+        ::DispatchMessageW(&Message);
+        return;
+    }
+    // The control's own events first: Enter, say, would otherwise go to the dialog manager, which makes it
+    // a command of the form's.
+    if (FMainForm->PreviewMessage(Message))
+        return;
+    // Tab, arrow keys and mnemonics go to the dialog manager of the form the message is for.
+    if (::IsDialogMessageW(root, &Message))
+        return;
+    ::TranslateMessage(&Message);
+    ::DispatchMessageW(&Message);
 }
 
 void TApplication::Terminate() {

@@ -51,6 +51,9 @@ class TForm : public TWinControl, public TControlParent, public TWindowTarget {
 
     // Creates the window and its controls (hidden), then runs OnCreate.
     void CreateWindowAndControls();
+    // A message the loop took from the queue, before the dialog manager and the dispatch: a control of the
+    // form's that it is for sees it first. True when a handler used it up.
+    bool PreviewMessage(const MSG& Message);
     HWND ParentHandle() const override { return FHandle; }
     void AddControl(TChildControl* Control) override { FControls.push_back(Control); }
     int NextControlId() override { return FNextControlId++; }
@@ -103,6 +106,8 @@ class TApplication : public TComponent {
 
     // Shows the main form and dispatches messages until Terminate.
     void Run();
+    // Dispatches the messages waiting in the queue as the loop of Run does, and returns when none is left.
+    void ProcessMessages();
     void Terminate();
     bool Terminated() const { return FTerminated; }
     // Shows the error box for the exception being handled (call inside a catch block).
@@ -111,6 +116,7 @@ class TApplication : public TComponent {
     void ShowException(const String& Message) noexcept;
 
   private:
+    void HandleMessage(MSG& Message);
     HICON FIcon = nullptr; // shared resource icons: the system frees them with the module
     HICON FSmallIcon = nullptr;
     TForm* FMainForm = nullptr;

@@ -15,11 +15,18 @@ void TCanvas::TextOut(int X, int Y, const String& Text) {
     ::TextOutW(FDC, X, Y, Text.c_str(), int(Text.size()));
 }
 
-void TCanvas::TextOutClipped(int X, int Y, const RECT& Clip, const String& Text) {
+void TCanvas::TextOutEllipsis(int X, int Y, const RECT& Clip, const String& Text) {
     ::SetBkMode(FDC, OPAQUE);
     ::SetBkColor(FDC, BrushColor);
     ::SetTextColor(FDC, FontColor);
-    ::ExtTextOutW(FDC, X, Y, ETO_CLIPPED, &Clip, Text.c_str(), UINT(Text.size()), nullptr);
+    // The text may start above the clip (a text taller than its line): the clip region holds it to the
+    // line, and the rectangle only tells where it must end.
+    const int saved = ::SaveDC(FDC);
+    ::IntersectClipRect(FDC, Clip.left, Clip.top, Clip.right, Clip.bottom);
+    RECT room{X, Y, Clip.right, Clip.bottom};
+    ::DrawTextW(FDC, Text.c_str(), int(Text.size()), &room,
+                DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_NOCLIP | DT_LEFT | DT_TOP);
+    ::RestoreDC(FDC, saved);
 }
 
 int TCanvas::TextHeight(const String& Text) const {

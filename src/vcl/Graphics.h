@@ -21,8 +21,9 @@ class TCanvas {
 
     void FillRect(const RECT& Rect);
     void TextOut(int X, int Y, const String& Text);
-    // As TextOut, with nothing drawn outside Clip.
-    void TextOutClipped(int X, int Y, const RECT& Clip, const String& Text);
+    // As TextOut, with nothing drawn outside Clip; a text that runs past the clip's right edge is cut at a
+    // character and ends in an ellipsis.
+    void TextOutEllipsis(int X, int Y, const RECT& Clip, const String& Text);
     int TextHeight(const String& Text) const;
     void DrawFocusRect(const RECT& Rect);
 

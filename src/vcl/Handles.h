@@ -29,6 +29,7 @@ using TUniqueBrush = TUniqueHandle<HBRUSH, DeleteGdiObject>;
 using TUniqueWinEventHook = TUniqueHandle<HWINEVENTHOOK, ::UnhookWinEvent>;
 using TUniqueWindow = TUniqueHandle<HWND, ::DestroyWindow>;
 using TUniqueHook = TUniqueHandle<HHOOK, ::UnhookWindowsHookEx>;
+using TUniqueCursor = TUniqueHandle<HCURSOR, ::DestroyCursor>;
 
 // A DC borrowed from a window for the length of a scope.
 class TWindowDC {

@@ -46,9 +46,10 @@ void TPopupMenu::BuildMenu(HMENU Menu, TMenuItem& Parent, UINT& LastCommand) {
             mii.fType = MFT_SEPARATOR;
             item->FCommand = 0;
         } else {
-            mii.fMask = MIIM_STRING | MIIM_ID | MIIM_STATE;
+            mii.fMask = MIIM_STRING | MIIM_ID | MIIM_STATE | MIIM_FTYPE;
+            mii.fType = item->RadioItem ? MFT_RADIOCHECK : MFT_STRING;
             mii.dwTypeData = const_cast<wchar_t*>(item->Caption.c_str());
-            mii.fState = item->Enabled ? MFS_ENABLED : MFS_DISABLED;
+            mii.fState = (item->Enabled ? MFS_ENABLED : MFS_DISABLED) | (item->Checked ? MFS_CHECKED : 0);
             LastCommand = LastCommand % LastCommandId + 1;
             item->FCommand = mii.wID = LastCommand;
             if (item->HasBitmap() && item->Bitmap().Handle()) {

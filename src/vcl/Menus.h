@@ -15,6 +15,10 @@ class TMenuItem : public TComponent {
 
     String Caption; // "&" marks the mnemonic; "-" makes a separator
     bool Enabled = true;
+    // A check mark beside the caption; a radio item shows a dot in its place, for one choice among its
+    // neighbours.
+    bool Checked = false;
+    bool RadioItem = false;
     TNotifyEvent OnClick;
 
     // The picture shown beside the caption; owned by the item.

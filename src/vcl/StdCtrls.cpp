@@ -110,6 +110,12 @@ void TListBox::SetItemIndex(int Index) {
     ::SendMessageW(FHandle, LB_SETCURSEL, WPARAM(Index), 0);
 }
 
+int TListBox::ItemAtPos(int X, int Y) const {
+    const LRESULT hit = ::SendMessageW(FHandle, LB_ITEMFROMPOINT, 0, MAKELPARAM(X, Y));
+    // The high word is set for a point outside every line, where the low word names the nearest.
+    return HIWORD(hit) ? -1 : int(LOWORD(hit));
+}
+
 void TListBox::InvalidateLine(int Index) {
     RECT line{};
     if (FHandle && ::SendMessageW(FHandle, LB_GETITEMRECT, WPARAM(Index), LPARAM(&line)) != LB_ERR)
@@ -155,6 +161,9 @@ bool TListBox::Reflect(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result) 
         // LBN_SELCHANGE comes only from the user's mouse or keyboard, never from LB_SETCURSEL.
         if (HIWORD(WParam) == LBN_SELCHANGE && OnClick)
             OnClick(this);
+        // The list selects the line under the pointer at the first click, before it reports the second.
+        else if (HIWORD(WParam) == LBN_DBLCLK && OnDblClick)
+            OnDblClick(this);
         Result = 0;
         return true;
     case WM_MEASUREITEM:

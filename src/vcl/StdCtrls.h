@@ -69,7 +69,12 @@ class TListBox : public TChildControl {
     void SetItemHeight(int Value);
     TCanvas& Canvas() { return FCanvas; }
 
+    // The line at a point in the list's client pixels; -1 where there is none.
+    int ItemAtPos(int X, int Y) const;
+
     TNotifyEvent OnClick;
+    // A double click on a line.
+    TNotifyEvent OnDblClick;
     TDrawItemEvent OnDrawItem;
     bool Reflect(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result) override;
 

@@ -72,6 +72,7 @@ class TMenuDriver {
         RECT Rect{};
         std::vector<std::wstring> Items;
         std::vector<std::wstring> SubItems; // of the first item with a submenu
+        std::vector<bool> SubChecked;       // their check marks
     };
 
     explicit TMenuDriver(std::vector<TKey> Keys, std::function<void()> Meanwhile = {})
@@ -103,6 +104,9 @@ class TMenuDriver {
         for (int i = 0, n = ::GetMenuItemCount(HMENU(menu)); i < n; ++i)
             if (HMENU sub = ::GetSubMenu(HMENU(menu), i)) {
                 seen.SubItems = MenuCaptions(sub);
+                for (int j = 0, m = ::GetMenuItemCount(sub); j < m; ++j)
+                    seen.SubChecked.push_back((::GetMenuState(sub, UINT(j), MF_BYPOSITION) & MF_CHECKED) !=
+                                              0);
                 break;
             }
         {

@@ -1,7 +1,9 @@
-// Pinning through the real program, seen from outside: its pin button and F8 act on another program's window,
-// a second copy runs without the key, and what was pinned stays pinned after the program ends.
+// Pinning through the real program, seen from outside: its pin button, F8 and pointing act on another
+// program's window, a second copy runs without the key, what was pinned stays pinned after the program ends,
+// and a see-through pin is given its own state back when it does.
 #include "ProcessHelpers.h"
 #include "TargetProcess.h"
+#include "TrayTestSupport.h"
 
 namespace {
 void PressF8() {
@@ -111,5 +113,94 @@ TEST(ProcessPinning, NoLibraryLoadsFromBesideTheProgram) {
     EXPECT_EQ(program.Wait(5000), 0u);
     EXPECT_EQ(::GetFileAttributesW(marker.c_str()), INVALID_FILE_ATTRIBUTES)
         << "the planted library was loaded";
+}
+
+void SendMouse(DWORD Flags, POINT At = {}) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = Flags;
+    if (Flags & MOUSEEVENTF_MOVE) {
+        in.mi.dx = LONG(At.x * 65536 / ::GetSystemMetrics(SM_CXSCREEN) + 1);
+        in.mi.dy = LONG(At.y * 65536 / ::GetSystemMetrics(SM_CYSCREEN) + 1);
+        in.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
+    }
+    ::SendInput(1, &in, sizeof in);
+}
+
+// Opens the list's menu of the program for its selected line and plays the keys into it, as a user would.
+void ChooseFromListMenu(const TChildProcess& Program, HWND Main, HWND List,
+                        const std::vector<TMenuDriver::TKey>& Keys) {
+    ::PostMessageW(Main, WM_CONTEXTMENU, WPARAM(List), LPARAM(-1));
+    std::vector<HWND> menus;
+    ASSERT_TRUE(WaitFor([&] { return !(menus = OpenMenuWindows(Program.Id())).empty(); }));
+    for (const TMenuDriver::TKey& key : Keys) {
+        ::PostMessageW(menus.front(), key.Msg, key.Code, 1);
+        // Opening a submenu takes a pass of the menu loop; later keys belong to it.
+        ::Sleep(80);
+    }
+    ASSERT_TRUE(WaitFor([&] { return OpenMenuWindows(Program.Id()).empty(); }));
+}
+
+BYTE Alpha(HWND Wnd) {
+    BYTE alpha = 0;
+    COLORREF key = 0;
+    DWORD flags = 0;
+    return ::GetLayeredWindowAttributes(Wnd, &key, &alpha, &flags) ? alpha : 0;
+}
+
+TEST(ProcessPinning, PointingPinsAWindowAndItsTransparencyEndsWithTheProgram) {
+    TTargetProcess targets({L"外部 丙"});
+    HWND target = targets.Window(0);
+    ::SetWindowPos(target, HWND_TOP, 720, 60, 280, 200, SWP_SHOWWINDOW);
+    TChildProcess program(KESTROW_EXE);
+    HWND main = WaitForMainWindow(program);
+    ASSERT_TRUE(main);
+    HWND list = ChildWithClassAndText(main, L"ListBox", nullptr);
+    const int line = ListLineOf(list, L"外部 丙");
+    ASSERT_GE(line, 0);
+    ::SendMessageW(list, LB_SETCURSEL, WPARAM(line), 0);
+    ::SendMessageW(main, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(list), LBN_SELCHANGE), LPARAM(list));
+
+    // "点选置顶(&P)", then a click on the target.
+    ChooseFromListMenu(program, main, list, {{WM_CHAR, L'p'}});
+    ::Sleep(200);
+    SendMouse(MOUSEEVENTF_MOVE, {860, 160});
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(WaitFor([&] { return InTopmostBand(target); })) << "pinned by pointing";
+
+    // "透明度(&O)", then 50 %, the last of its levels.
+    const TMenuDriver::TKey down{WM_KEYDOWN, VK_DOWN};
+    ChooseFromListMenu(program, main, list,
+                       {{WM_CHAR, L'o'}, down, down, down, down, down, {WM_KEYDOWN, VK_RETURN}});
+    EXPECT_TRUE(WaitFor([&] { return Alpha(target) == BYTE(::MulDiv(255, 50, 100)); }));
+
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(5000), 0u);
+    EXPECT_EQ(::GetWindowLongW(target, GWL_EXSTYLE) & WS_EX_LAYERED, 0) << "its own state: not layered";
+    EXPECT_TRUE(InTopmostBand(target)) << "still pinned";
+}
+
+// The pointer shown while pointing is a cursor of the program's resources whose hot spot is the needle's
+// tip, at the lower left, at the sizes of 100, 150 and 200 % scaling.
+TEST(ProcessPinning, ThePinPointerComesAtEveryCursorSizeWithItsHotSpotAtTheTip) {
+    HMODULE exe =
+        ::LoadLibraryExW(KESTROW_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_TRUE(exe);
+    for (const int size : {32, 48, 64}) {
+        SCOPED_TRACE(size);
+        HCURSOR cursor = static_cast<HCURSOR>(::LoadImageW(exe, L"PINCURSOR", IMAGE_CURSOR, size, size, 0));
+        ASSERT_TRUE(cursor);
+        ICONINFO info{};
+        ASSERT_TRUE(::GetIconInfo(cursor, &info));
+        EXPECT_FALSE(info.fIcon);
+        EXPECT_LT(int(info.xHotspot), size / 4);
+        EXPECT_GT(int(info.yHotspot), size * 3 / 4);
+        if (info.hbmColor)
+            ::DeleteObject(info.hbmColor);
+        ::DeleteObject(info.hbmMask);
+        ::DestroyCursor(cursor);
+    }
+    ::FreeLibrary(exe);
 }
 } // namespace

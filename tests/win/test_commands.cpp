@@ -5,6 +5,7 @@
 #include "TargetProcess.h"
 #include "TrayTestSupport.h"
 #include "myctrls.h"
+#include <commctrl.h>
 
 namespace {
 const wchar_t Pin[] = L"置顶(&T)";
@@ -111,6 +112,87 @@ TEST_F(CommandsTest, ButtonAndMenuItemTogglePinAndOnlyTheButtonCaptionFollows) {
     PressPinButton();
     EXPECT_TRUE(InTopmostBand(a));
     EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
+}
+
+// The quickest gestures toggle the line's pin as the pin button does: a double click on the line, and Enter
+// while the list has the focus, taken from the queue as the program's loop takes it.
+TEST_F(CommandsTest, DoubleClickOnALineAndEnterInTheListToggleItsPin) {
+    StartTargets({L"双击 甲", L"双击 乙"});
+    HWND b = FTargets->Window(1);
+    HWND list = AppForm->lbxProces->Handle();
+    const struct {
+        const char* Gesture;
+        std::function<void()> Run;
+    } gestures[] = {
+        {"double click",
+         [&] {
+             RECT line{};
+             ::SendMessageW(list, LB_GETITEMRECT, 1, LPARAM(&line));
+             const LPARAM at = MAKELPARAM(line.left + 10, (line.top + line.bottom) / 2);
+             for (UINT msg : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+                 ::SendMessageW(list, msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
+         }},
+        {"Enter",
+         [&] {
+             ::SetFocus(list);
+             ::PostMessageW(list, WM_KEYDOWN, VK_RETURN, 1);
+             ::PostMessageW(list, WM_KEYUP, VK_RETURN, LPARAM(0xC0000001));
+             Application->ProcessMessages();
+         }},
+    };
+    for (const auto& gesture : gestures) {
+        SCOPED_TRACE(gesture.Gesture);
+        for (const bool pinned : {true, false}) {
+            gesture.Run();
+            EXPECT_EQ(AppForm->lbxProces->ItemIndex(), 1);
+            EXPECT_EQ(InTopmostBand(b), pinned);
+            EXPECT_EQ(Pinned(b), pinned);
+            EXPECT_EQ(AppForm->btnTopmost->Caption(), pinned ? Unpin : Pin);
+        }
+    }
+    EXPECT_FALSE(InTopmostBand(FTargets->Window(0)));
+}
+
+// Resting on a line shows its whole title in a tooltip; moving to another line shows that one's.
+TEST_F(CommandsTest, TheLineUnderTheRestingPointerShowsItsWholeTitleInATooltip) {
+    const std::wstring longTitle = L"提示 " + std::wstring(90, L'W') + L" 尾";
+    StartTargets({longTitle, L"提示 乙"});
+    // Above the targets, which would otherwise lie under the pointer.
+    AppForm->BringToFront();
+    HWND list = AppForm->lbxProces->Handle();
+    for (const int line : {0, 1, 0}) {
+        RECT r{};
+        ::SendMessageW(list, LB_GETITEMRECT, WPARAM(line), LPARAM(&r));
+        POINT at{r.left + 20, (r.top + r.bottom) / 2};
+        POINT screen = at;
+        ::ClientToScreen(list, &screen);
+        ::SetCursorPos(screen.x, screen.y);
+        ::PostMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+        HWND tip = nullptr;
+        const bool shown = PumpUntil([&] {
+            Application->ProcessMessages();
+            tip = AppForm->lbxProces->HintHandle();
+            return tip && ::IsWindowVisible(tip);
+        });
+        EXPECT_TRUE(shown) << line;
+        const std::wstring title = WindowText(FTargets->Window(size_t(line)));
+        EXPECT_EQ(AppForm->lbxProces->Hint(), title);
+        wchar_t text[512] = {};
+        TOOLINFOW info{};
+        info.cbSize = sizeof info;
+        info.hwnd = AppForm->Handle();
+        info.uId = reinterpret_cast<UINT_PTR>(list);
+        info.lpszText = text;
+        ::SendMessageW(tip, TTM_GETTEXTW, std::size(text), LPARAM(&info));
+        EXPECT_EQ(std::wstring(text), title) << "the tip shows the whole title";
+    }
+    // Hidden, as it hides by itself after a while, the tip is taken down: its timer would otherwise watch the
+    // resting pointer for as long as it rests.
+    ::SendMessageW(AppForm->lbxProces->HintHandle(), TTM_POP, 0, 0);
+    EXPECT_TRUE(PumpUntil([] {
+        Application->ProcessMessages();
+        return AppForm->lbxProces->HintHandle() == nullptr;
+    }));
 }
 
 TEST_F(CommandsTest, BringToFrontRestoresMinimisedAndMaximisedWindows) {

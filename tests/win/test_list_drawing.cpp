@@ -2,6 +2,7 @@
 // the text's place, the line height that follows the tallest icon, and icons that survive being drawn.
 #include "AppFixture.h"
 #include "ListGeometry.h"
+#include "TargetProcess.h"
 #include "TestWindows.h"
 #include "myctrls.h"
 
@@ -37,6 +38,26 @@ class TPicture {
 
 class ListDrawing : public AppFixture {
   protected:
+    // True when the last ink of the line left of Right (within Span of it) lies in the lower third of the
+    // line's text, as the dots of an ellipsis do; a letter cut through reaches up to its top.
+    static bool EndsInDots(const TPicture& Picture, const RECT& Line, int Span, int Right) {
+        const uint32_t fill = Rgb(::GetSysColor(COLOR_WINDOW));
+        int last = -1, top = Line.bottom, bottom = Line.top;
+        for (int x = Right - Span; x < Right; ++x)
+            for (int y = Line.top + 1; y < Line.bottom - 1; ++y)
+                if (Picture.At(x, y) != fill) {
+                    last = x;
+                    top = std::min(top, int(y));
+                    bottom = std::max(bottom, int(y));
+                }
+        if (last < 0)
+            return false;
+        for (int x = last - 1; x <= last; ++x)
+            for (int y = Line.top + 1; y < Line.bottom - 1; ++y)
+                if (Picture.At(x, y) != fill && y < bottom - (bottom - top) / 3)
+                    return false;
+        return true;
+    }
     static TListBox& List() { return *AppForm->lbxProces; }
     static int LineOf(HWND Window) {
         for (int i = 0; i < List().Count(); ++i)
@@ -336,8 +357,9 @@ TEST_F(ListDrawing, PinnedLinesCarryAMarkAndTheirIconAndTextStay) {
         << "the mark goes with the pin";
 }
 
-// A long title stops before the mark: no text is drawn under it.
-TEST_F(ListDrawing, ALongTitleStopsBeforeTheMark) {
+// A long title stops before the mark, in an ellipsis: no text is drawn under the mark, and the last ink
+// before it is the ellipsis's dots, which sit on the baseline, not a letter cut through.
+TEST_F(ListDrawing, ALongTitleStopsBeforeTheMarkInAnEllipsis) {
     TTestWindow longTitle(FPlainClass, std::wstring(80, L'W'));
     ShowMainForm();
     ASSERT_TRUE(PumpUntil([] { return AllLinesAre(32); }));
@@ -354,5 +376,46 @@ TEST_F(ListDrawing, ALongTitleStopsBeforeTheMark) {
     for (int y = r.top + 1; y < r.bottom - 1; ++y)
         ink += printed->At(gap - AppForm->Scale(20), y) != window;
     EXPECT_GT(ink, 0) << "the title runs up to there";
+    EXPECT_TRUE(EndsInDots(*printed, r, AppForm->Scale(40), gap)) << "an ellipsis ends the title";
     AppForm->ToggleTopmost(HandleFromWnd(longTitle.Handle()));
+}
+
+// A window whose program has higher rights shows the system's shield at the line's right end, in colour,
+// where a pinned line shows its mark; its long title ends in an ellipsis before it.
+TEST_F(ListDrawing, AnElevatedWindowsLineShowsAShieldAtItsEnd) {
+    // The elevated program has two windows, the plain one is another program's.
+    TTargetProcess elevatedProgram({L"管理员 " + std::wstring(80, L'W'), L"管理员 乙"}),
+        plainProgram({L"普通 plain"});
+    const HWND raised = elevatedProgram.Window(0), plainWindow = plainProgram.Window(0);
+    int asked = 0; // by the lines painted
+    const DWORD elevatedId = elevatedProgram.Id();
+    AppForm->SetElevatedQuery([elevatedId, &asked](HWND Window) {
+        ++asked;
+        DWORD processId = 0;
+        ::GetWindowThreadProcessId(Window, &processId);
+        return processId == elevatedId;
+    });
+    ShowMainForm();
+    ASSERT_TRUE(PumpUntil([] { return AllLinesAre(32); }));
+    std::unique_ptr<TPicture> printed = PrintList();
+    const int width = printed->Width();
+    const uint32_t window = Rgb(::GetSysColor(COLOR_WINDOW)), text = Rgb(::GetSysColor(COLOR_WINDOWTEXT));
+    // Pixels of the end cell that are neither the fill nor the text's ink: the shield's colours.
+    auto coloured = [&](const RECT& Line) {
+        int n = 0;
+        for (int y = Line.top; y < Line.bottom; ++y)
+            for (int x = width - AppForm->Scale(20); x < width - AppForm->Scale(4); ++x)
+                n += printed->At(x, y) != window && printed->At(x, y) != text;
+        return n;
+    };
+    const RECT e = LineRect(LineOf(raised)), p = LineRect(LineOf(plainWindow));
+    EXPECT_GT(coloured(e), AppForm->Scale(16)) << "a shield in colour";
+    EXPECT_GT(coloured(LineRect(LineOf(elevatedProgram.Window(1)))), AppForm->Scale(16))
+        << "on each window of the program";
+    EXPECT_EQ(coloured(p), 0) << "none on another window's line";
+    const int gap = width - AppForm->Scale(16 + 4) - AppForm->Scale(2);
+    EXPECT_TRUE(EndsInDots(*printed, e, AppForm->Scale(40), gap)) << "an ellipsis ends the title";
+    const int asks = asked;
+    PrintList();
+    EXPECT_EQ(asked, asks) << "a line asks once, when it is first painted";
 }

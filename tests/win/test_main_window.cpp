@@ -192,12 +192,13 @@ TEST_F(MainWindow, FirstShowCentresOnTheDesktopAndLaterShowsKeepThePlace) {
 
 TEST_F(MainWindow, MenusAndTrayIconAreBuiltFromTheLayout) {
     EXPECT_EQ(Captions(*AppForm->pmeuTray->Items()),
-              (std::vector<std::wstring>{L"置顶切换(&W)", L"刷新窗口(&R)", L"-", L"打开主界面(&M)",
-                                         L"关于软件(&A)", L"-", L"退出(&X)"}));
+              (std::vector<std::wstring>{L"置顶切换(&W)", L"点选置顶(&P)", L"全部还原(&U)", L"刷新窗口(&R)",
+                                         L"-", L"打开主界面(&M)", L"关于软件(&A)", L"-", L"退出(&X)"}));
     EXPECT_EQ(Captions(*AppForm->pmeuItems->Items()),
-              (std::vector<std::wstring>{L"置顶(&T)", L"前置(&S)", L"-", L"关闭(&C)", L"-", L"刷新(&R)"}));
+              (std::vector<std::wstring>{L"置顶(&T)", L"透明度(&O)", L"前置(&S)", L"-", L"点选置顶(&P)",
+                                         L"全部还原(&U)", L"-", L"关闭(&C)", L"-", L"刷新(&R)"}));
     EXPECT_EQ(AppForm->pmeuTray->Items()->Items(0), AppForm->miWinProcs);
-    EXPECT_EQ(AppForm->pmeuItems->Items()->Items(5), AppForm->miRefreshProcs);
+    EXPECT_EQ(AppForm->pmeuItems->Items()->Items(9), AppForm->miRefreshProcs);
     EXPECT_EQ(AppForm->lbxProces->PopupMenu, AppForm->pmeuItems);
     EXPECT_EQ(AppForm->trayIcon->PopupMenu, AppForm->pmeuTray);
     EXPECT_EQ(AppForm->trayIcon->Hint, L"Tavrik窗口置顶");
@@ -205,7 +206,8 @@ TEST_F(MainWindow, MenusAndTrayIconAreBuiltFromTheLayout) {
     // One handler serves a button and its menu item alike.
     for (TMenuItem* item :
          {AppForm->miRefreshWins, AppForm->miRefreshProcs, AppForm->miTopMostProc, AppForm->miAbout,
-          AppForm->miShowWin, AppForm->miExit, AppForm->miSwitchToThisWindow, AppForm->miCloseProc})
+          AppForm->miShowWin, AppForm->miExit, AppForm->miSwitchToThisWindow, AppForm->miCloseProc,
+          AppForm->miPickWin, AppForm->miPickProc, AppForm->miRestoreAllWins, AppForm->miRestoreAllProcs})
         EXPECT_TRUE(bool(item->OnClick)) << item->Name;
     EXPECT_FALSE(bool(AppForm->miWinProcs->OnClick));
 }

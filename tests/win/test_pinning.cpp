@@ -48,6 +48,13 @@ TEST_F(PinningTest, TogglingTwicePinsThenRestoresBandAndRegistry) {
     EXPECT_TRUE(Registry().empty());
 }
 
+// The system's answer to "higher rights than ours": no for another program that runs as this one does, and no
+// for our own window, so no line of an ordinary desktop shows a shield.
+TEST_F(PinningTest, WindowsOfProgramsWithOurRightsAreNotElevated) {
+    EXPECT_FALSE(wm::IsElevatedAboveUs(A));
+    EXPECT_FALSE(wm::IsElevatedAboveUs(AppForm->Handle()));
+}
+
 TEST_F(PinningTest, RegistryKeepsPinningOrderAndUnpinsOnlyTheOneWindow) {
     AppForm->ToggleTopmost(HandleFromWnd(A));
     AppForm->ToggleTopmost(HandleFromWnd(B));

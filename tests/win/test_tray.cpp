@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 #include "DynCalls.h"
 #include "DebugOutput.h"
+#include "TargetProcess.h"
 #include "TestWindows.h"
 #include "TrayTestSupport.h"
 
@@ -106,8 +107,15 @@ TEST_F(Tray, RightButtonUpOpensTheMenuAtThePointerAndALeftClickDoesNothing) {
     ASSERT_TRUE(seen.Opened);
     EXPECT_EQ(seen.Rect.left, 300);
     EXPECT_EQ(seen.Rect.top, 200);
-    const std::vector<std::wstring> expected = {
-        L"置顶切换(&W)", L"刷新窗口(&R)", L"-", L"打开主界面(&M)", L"关于软件(&A)", L"-", L"退出(&X)"};
+    const std::vector<std::wstring> expected = {L"置顶切换(&W)",
+                                                L"点选置顶(&P)",
+                                                L"全部还原(&U)",
+                                                L"刷新窗口(&R)",
+                                                L"-",
+                                                L"打开主界面(&M)",
+                                                L"关于软件(&A)",
+                                                L"-",
+                                                L"退出(&X)"};
     EXPECT_EQ(seen.Items, expected);
     // The submenu shows the entries of the last refresh, in order.
     std::vector<std::wstring> entries;
@@ -197,6 +205,37 @@ TEST_F(Tray, SubmenuEntryTogglesItsWindowAndAStaleEntryIsHarmless) {
     EXPECT_EQ(AppForm->miWinProcs->Items(index), entry);
     EXPECT_TRUE(InTray());
     EXPECT_TRUE(errors.Boxes().empty());
+}
+
+// The submenu's check marks are the registry's when the menu opens, not the refresh's; "全部还原(&U)" then
+// unpins every window.
+TEST_F(Tray, SubmenuChecksThePinnedWindowsAndUnpinAllUnpinsThem) {
+    TTargetProcess targets({L"托盘 甲", L"托盘 乙", L"托盘 丙"});
+    const HWND a = targets.Window(0), b = targets.Window(1), c = targets.Window(2);
+    ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(a)));
+    ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(c)));
+    AppForm->RefreshWindows();
+    // After the refresh: b pinned, a unpinned.
+    ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(b)));
+    ASSERT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(a)));
+    Minimise();
+    TMenuDriver::TSeen seen;
+    {
+        TMenuDriver driver({{WM_CHAR, L'u'}});
+        TrayMouse(WM_RBUTTONUP);
+        seen = driver.Seen();
+    }
+    ASSERT_TRUE(seen.Opened);
+    ASSERT_EQ(seen.SubChecked.size(), seen.SubItems.size());
+    std::vector<std::wstring> checked;
+    for (size_t i = 0; i < seen.SubItems.size(); ++i)
+        if (seen.SubChecked[i])
+            checked.push_back(seen.SubItems[i]);
+    std::sort(checked.begin(), checked.end());
+    EXPECT_EQ(checked, (std::vector<std::wstring>{L"托盘 丙", L"托盘 乙"}));
+    EXPECT_TRUE(PumpUntil([] { return AppForm->TopmostList().Count() == 0; }));
+    for (HWND w : {a, b, c})
+        EXPECT_FALSE(InTopmostBand(w)) << WindowText(w);
 }
 
 TEST_F(Tray, AboutFromTheMenuShowsTheHelpBoxWhileTheWindowStaysHidden) {

@@ -61,3 +61,16 @@ constexpr TPinMark PinMarkOf(int LineRight, int Top, int Bottom, int Width, int 
                      top + Height};
     return mark;
 }
+
+// The shield of a line whose window has higher rights, in the pin mark's place: a square Size across, centred
+// in the line's height, Margin from its right end; the text stops Margin before it.
+struct TEndCell {
+    TLineRect Box;
+    int TextRight;
+};
+
+constexpr TEndCell ShieldCellOf(int LineRight, int Top, int Bottom, int Size, int Margin) {
+    const int left = LineRight - Margin - Size;
+    const int top = Top + (Bottom - Top - Size) / 2;
+    return {{left, top, left + Size, top + Size}, left - Margin};
+}

@@ -1,7 +1,8 @@
 // A separate process that owns plain top-level windows for the tests to pin, show and close.
 // Each argument makes one window: its title, optionally after one of the prefixes "min:", "max:" (shown
-// minimised or maximised), "stubborn:" (ignores WM_CLOSE) or "topmost:" (made topmost by this program
-// itself). The program ends when its last window is gone.
+// minimised or maximised), "stubborn:" (ignores WM_CLOSE), "topmost:" (made topmost by this program
+// itself), "layered:" (see-through of its own, alpha 200) or "perpixel:" (layered with no attributes, as a
+// window that paints its own per-pixel transparency). The program ends when its last window is gone.
 #include <windows.h>
 #include <shellapi.h>
 #include <string>
@@ -49,7 +50,7 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int) {
     for (int i = 1; i < argc; ++i) {
         std::wstring title = argv[i];
         int show = SW_SHOWNORMAL;
-        bool stubborn = false, topmost = false;
+        bool stubborn = false, topmost = false, layered = false, perPixel = false;
         if (TakePrefix(title, L"min:"))
             show = SW_SHOWMINIMIZED;
         else if (TakePrefix(title, L"max:"))
@@ -58,15 +59,21 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int) {
             stubborn = true;
         else if (TakePrefix(title, L"topmost:"))
             topmost = true;
+        else if (TakePrefix(title, L"layered:"))
+            layered = true;
+        else if (TakePrefix(title, L"perpixel:"))
+            perPixel = true;
         // Staggered so that the windows' restored places differ and can be told apart.
-        HWND wnd =
-            ::CreateWindowExW(topmost ? WS_EX_TOPMOST : 0, TargetClass, title.c_str(), WS_OVERLAPPEDWINDOW,
-                              60 + 30 * i, 60 + 30 * i, 320, 200, nullptr, nullptr, Instance, nullptr);
+        const DWORD exStyle = (topmost ? WS_EX_TOPMOST : 0) | (layered || perPixel ? WS_EX_LAYERED : 0);
+        HWND wnd = ::CreateWindowExW(exStyle, TargetClass, title.c_str(), WS_OVERLAPPEDWINDOW, 60 + 30 * i,
+                                     60 + 30 * i, 320, 200, nullptr, nullptr, Instance, nullptr);
         if (!wnd)
             return 2;
         ++LiveWindows;
         if (stubborn)
             ::SetWindowLongPtrW(wnd, GWLP_USERDATA, StubbornFlag);
+        if (layered)
+            ::SetLayeredWindowAttributes(wnd, 0, 200, LWA_ALPHA);
         ::ShowWindow(wnd, show);
     }
     ::LocalFree(argv);
