@@ -157,9 +157,22 @@ TEST_F(CommandsTest, DoubleClickOnALineAndEnterInTheListToggleItsPin) {
 TEST_F(CommandsTest, TheLineUnderTheRestingPointerShowsItsWholeTitleInATooltip) {
     const std::wstring longTitle = L"提示 " + std::wstring(90, L'W') + L" 尾";
     StartTargets({longTitle, L"提示 乙"});
-    // Above the targets, which would otherwise lie under the pointer.
-    AppForm->BringToFront();
+    // Clear of the list, which the tip shows over only while it lies under the pointer.
+    for (size_t i = 0; i < 2; ++i)
+        ::SetWindowPos(FTargets->Window(i), nullptr, 760, 40 + 220 * int(i), 240, 160,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
     HWND list = AppForm->lbxProces->Handle();
+    // Every message through the program's loop, which tells the list of the mouse.
+    auto loopUntil = [](const std::function<bool()>& Condition, int TimeoutMs = 3000) {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+             std::chrono::steady_clock::now() < end;
+             ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT)) {
+            Application->ProcessMessages();
+            if (Condition())
+                return true;
+        }
+        return false;
+    };
     for (const int line : {0, 1, 0}) {
         RECT r{};
         ::SendMessageW(list, LB_GETITEMRECT, WPARAM(line), LPARAM(&r));
@@ -167,10 +180,11 @@ TEST_F(CommandsTest, TheLineUnderTheRestingPointerShowsItsWholeTitleInATooltip) 
         POINT screen = at;
         ::ClientToScreen(list, &screen);
         ::SetCursorPos(screen.x, screen.y);
+        // The display's report of where the pointer was may still be on its way: it is let in first.
+        loopUntil([] { return false; }, 200);
         ::PostMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
         HWND tip = nullptr;
-        const bool shown = PumpUntil([&] {
-            Application->ProcessMessages();
+        const bool shown = loopUntil([&] {
             tip = AppForm->lbxProces->HintHandle();
             return tip && ::IsWindowVisible(tip);
         });
@@ -189,10 +203,7 @@ TEST_F(CommandsTest, TheLineUnderTheRestingPointerShowsItsWholeTitleInATooltip) 
     // Hidden, as it hides by itself after a while, the tip is taken down: its timer would otherwise watch the
     // resting pointer for as long as it rests.
     ::SendMessageW(AppForm->lbxProces->HintHandle(), TTM_POP, 0, 0);
-    EXPECT_TRUE(PumpUntil([] {
-        Application->ProcessMessages();
-        return AppForm->lbxProces->HintHandle() == nullptr;
-    }));
+    EXPECT_TRUE(loopUntil([] { return AppForm->lbxProces->HintHandle() == nullptr; }));
 }
 
 TEST_F(CommandsTest, BringToFrontRestoresMinimisedAndMaximisedWindows) {
