@@ -250,6 +250,28 @@ TEST_F(PinTruth, APinRefusedAtOnceIsSaidWithItsReason) {
     EXPECT_FALSE(AppForm->RefusalHint()->Shown());
 }
 
+// A window whose program has higher rights shows the shield, and Windows would refuse its pin: the pin is
+// refused at once, unasked, with the cue that names the reason. Wine has no such rights, so the query is
+// the test's.
+TEST_F(PinTruth, AShieldedWindowsPinIsRefusedAtOnceWithoutAsking) {
+    TBehavingWindow window(TBehaviour::Busy, 0);
+    const HWND wnd = window.Handle();
+    // Before the line is painted, which asks once for good.
+    AppForm->SetElevatedQuery([wnd](HWND Window) { return Window == wnd; });
+    Select(wnd);
+    int requests = 0;
+    AppForm->Pins().RequestBand = [&requests](TWindowHandle Window, bool Topmost, bool Activate) {
+        ++requests;
+        return wm::RequestBand(Window, Topmost, Activate);
+    };
+    AppForm->ToggleSelected();
+    EXPECT_EQ(requests, 0) << "the window manager was asked";
+    EXPECT_FALSE(Pinned(wnd));
+    EXPECT_FALSE(InTopmostBand(wnd));
+    EXPECT_EQ(AppForm->btnTopmost->Caption(), L"置顶(&T)");
+    ASSERT_TRUE(AppForm->RefusalHint() && AppForm->RefusalHint()->Shown());
+}
+
 // Windows keeps owned windows in their owner's band and demotes an owner with an owned window; Wine does
 // neither, so the owner tree is shown to the keeper. Unpinning any pinned window of a tree unpins every one,
 // and the band change that causes is never taken for a departure.
