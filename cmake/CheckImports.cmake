@@ -4,7 +4,8 @@
 # rather than by eye.
 #   cmake -DEXE=<unstripped exe> -DSTRIPPED=<stripped exe> -DNM=<nm> -DOBJDUMP=<objdump> -P CheckImports.cmake
 cmake_minimum_required(VERSION 3.20)
-set(allowed_libraries comctl32.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll)
+# advapi32: the token queries that tell an administrator's window (the shield on its line).
+set(allowed_libraries advapi32.dll comctl32.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll)
 # The runtime's own abort message (fprintf, vfprintf), user32's formatter, and the few winpthread functions
 # libstdc++'s static initialisation takes.
 set(allowed_functions __imp_fprintf __imp_vfprintf __imp_wsprintfW fprintf vfprintf pthread_getspecific

@@ -55,8 +55,11 @@ void TChildControl::CreateControl(const wchar_t* WindowClass, DWORD Style, DWORD
                                 FPlaced.left, FPlaced.top, FPlaced.right - FPlaced.left,
                                 FPlaced.bottom - FPlaced.top, FParent->ParentHandle(),
                                 reinterpret_cast<HMENU>(INT_PTR(FId)), ::GetModuleHandleW(nullptr), nullptr);
-    if (!FHandle)
-        throw Exception(L"Error creating window of class " + String(WindowClass));
+    if (!FHandle) {
+        wchar_t text[160];
+        ::wsprintfW(text, L"Error creating window of class %.64s (error %lu)", WindowClass, ::GetLastError());
+        throw Exception(text);
+    }
     // Standard classes leave GWLP_USERDATA to the application: it leads reflected notifications back here.
     ::SetWindowLongPtrW(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font), FALSE);

@@ -45,18 +45,6 @@ void TForm::SetDesignClientSize(int Width, int Height) {
     FDesignClientHeight = Height;
 }
 
-int TForm::ClientWidth() const {
-    RECT r{};
-    ::GetClientRect(FHandle, &r);
-    return r.right;
-}
-
-int TForm::ClientHeight() const {
-    RECT r{};
-    ::GetClientRect(FHandle, &r);
-    return r.bottom;
-}
-
 void TForm::CreateWindowAndControls() {
     FPixelsPerInch = ScreenPixelsPerInch();
     RegisterTrampolineClass(FormClassName, ::GetSysColorBrush(COLOR_BTNFACE), Application->Icon(),
@@ -70,8 +58,12 @@ void TForm::CreateWindowAndControls() {
     HWND wnd = ::CreateWindowExW(exStyle, FormClassName, FCaption.c_str(), style, 0, 0,
                                  outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
                                  ::GetModuleHandleW(nullptr), static_cast<TWindowTarget*>(this));
-    if (!wnd)
-        throw Exception(L"Error creating window");
+    if (!wnd) {
+        // user32's formatter: no formatting library comes in for one message.
+        wchar_t text[64];
+        ::wsprintfW(text, L"Error creating window (error %lu)", ::GetLastError());
+        throw Exception(text);
+    }
     FHandle = wnd;
     // A frame drawn by the window manager may not end up with the exact client size asked for: correct it.
     RECT client;

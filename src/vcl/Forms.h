@@ -24,8 +24,6 @@ class TForm : public TWinControl, public TControlParent, public TWindowTarget {
     void SetDesignClientSize(int Width, int Height);
     int DesignClientWidth() const override { return FDesignClientWidth; }
     int DesignClientHeight() const override { return FDesignClientHeight; }
-    int ClientWidth() const;
-    int ClientHeight() const;
     // Scales a 96-DPI design value to the window's resolution.
     int Scale(int DesignValue) const override { return MulDiv(DesignValue, FPixelsPerInch, 96); }
     int PixelsPerInch() const { return FPixelsPerInch; }

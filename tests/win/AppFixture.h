@@ -118,6 +118,21 @@ inline int AddWindowLine(const std::wstring& Text, HWND Wnd) {
     return AppForm->lbxProces->AddObject(Text, std::move(entry));
 }
 
+// The line of the main window's list that shows the window; -1 when none does. Lines without an entry are
+// passed over.
+inline int LineOf(HWND Wnd) {
+    for (int i = 0; i < AppForm->lbxProces->Count(); ++i)
+        if (auto* entry = CheckedCast<TListBoxItem>(AppForm->lbxProces->Object(i));
+            entry && entry->WindowHandle() == HandleFromWnd(Wnd))
+            return i;
+    return -1;
+}
+
+// The registry's answer for the window, as the captions and the marks read it.
+inline bool Pinned(HWND Wnd) {
+    return AppForm->IsTopmost(HandleFromWnd(Wnd));
+}
+
 // Creates the application object and the main window as the program does, without running the loop.
 class AppFixture : public ::testing::Test {
   protected:

@@ -35,14 +35,6 @@ class CommandsTest : public AppFixture {
     }
     static void PressPinButton() { ::SendMessageW(AppForm->btnTopmost->Handle(), BM_CLICK, 0, 0); }
     static void OpenListMenu() { AppForm->pmeuItems->OnPopup(AppForm->pmeuItems); }
-    static bool Pinned(HWND Wnd) { return AppForm->IsTopmost(HandleFromWnd(Wnd)); }
-    static int LineOf(HWND Wnd) {
-        for (int i = 0; i < AppForm->lbxProces->Count(); ++i)
-            if (CheckedCast<TListBoxItem>(AppForm->lbxProces->Object(i))->WindowHandle() ==
-                HandleFromWnd(Wnd))
-                return i;
-        return -1;
-    }
 
     std::unique_ptr<TTargetProcess> FTargets;
 };

@@ -44,7 +44,6 @@ class HotKeyTest : public AppFixture {
         ::SetForegroundWindow(Wnd);
         ASSERT_TRUE(PumpUntil([Wnd] { return ::GetForegroundWindow() == Wnd; }));
     }
-    static bool Pinned(HWND Wnd) { return AppForm->IsTopmost(HandleFromWnd(Wnd)); }
 
     std::unique_ptr<TTargetProcess> FTargets;
     HWND Target = nullptr;

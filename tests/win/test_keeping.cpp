@@ -22,7 +22,6 @@ class Keeping : public AppFixture {
         FTargets.reset();
         AppFixture::TearDown();
     }
-    static bool Pinned(HWND Wnd) { return AppForm->IsTopmost(HandleFromWnd(Wnd)); }
     // The registry as it stands, whoever the handle now belongs to.
     static bool Holds(HWND Wnd) {
         return AppForm->TopmostList().IndexOf(HandleToInt64(HandleFromWnd(Wnd))) >= 0;

@@ -59,12 +59,6 @@ class ListDrawing : public AppFixture {
         return true;
     }
     static TListBox& List() { return *AppForm->lbxProces; }
-    static int LineOf(HWND Window) {
-        for (int i = 0; i < List().Count(); ++i)
-            if (CheckedCast<TListBoxItem>(List().Object(i))->WindowHandle() == HandleFromWnd(Window))
-                return i;
-        return -1;
-    }
     static RECT LineRect(int Line) {
         RECT r{};
         ::SendMessageW(List().Handle(), LB_GETITEMRECT, WPARAM(Line), LPARAM(&r));

@@ -127,18 +127,17 @@ class PinTruth : public AppFixture {
         AddWindowLine(L"守约 behaving", Wnd);
         AppForm->lbxProces->SetItemIndex(0);
     }
-    static bool Pinned(HWND Wnd) { return AppForm->IsTopmost(HandleFromWnd(Wnd)); }
     // The band, the registry and the caption say the same, and go on saying it for a while.
-    static void ExpectSettled(HWND Wnd, bool Pinned, int WithinMs) {
-        const auto agree = [Wnd, Pinned] {
-            return InTopmostBand(Wnd) == Pinned && PinTruth::Pinned(Wnd) == Pinned &&
-                   AppForm->btnTopmost->Caption() == (Pinned ? L"还原(&T)" : L"置顶(&T)");
+    static void ExpectSettled(HWND Wnd, bool Expected, int WithinMs) {
+        const auto agree = [Wnd, Expected] {
+            return InTopmostBand(Wnd) == Expected && Pinned(Wnd) == Expected &&
+                   AppForm->btnTopmost->Caption() == (Expected ? L"还原(&T)" : L"置顶(&T)");
         };
         ASSERT_TRUE(PumpUntil(agree, WithinMs))
-            << "band " << InTopmostBand(Wnd) << ", registry " << PinTruth::Pinned(Wnd) << ", caption "
+            << "band " << InTopmostBand(Wnd) << ", registry " << Pinned(Wnd) << ", caption "
             << (AppForm->btnTopmost->Caption() == L"还原(&T)" ? "unpin" : "pin");
         PumpMessages(int(TPinKeeper::RefuseAfterMs + 2 * TPinKeeper::CheckIntervalMs));
-        EXPECT_TRUE(agree()) << "band " << InTopmostBand(Wnd) << ", registry " << PinTruth::Pinned(Wnd);
+        EXPECT_TRUE(agree()) << "band " << InTopmostBand(Wnd) << ", registry " << Pinned(Wnd);
     }
 };
 

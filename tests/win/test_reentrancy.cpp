@@ -3,16 +3,13 @@
 // open. The hostile windows live on threads of this process, where Wine delivers every message for real.
 #include "AppFixture.h"
 #include "HelpText.h"
+#include "TargetProcess.h"
 #include "TestWindows.h"
 #include "TrayTestSupport.h"
 #include "myctrls.h"
 
 namespace {
 const wchar_t Title[] = L"Tavrik窗口置顶";
-
-bool InBand(HWND Wnd) {
-    return (::GetWindowLongW(Wnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-}
 
 // A visible, titled window on a thread of its own that, the first time after it is armed that another thread
 // asks it for its icon or moves it between bands, runs an action on its own thread before it answers. What
@@ -83,14 +80,6 @@ class Reentrancy : public AppFixture {
     }
     static TListBox& List() { return *AppForm->lbxProces; }
     static void Click(TButton* Button) { ::SendMessageW(Button->Handle(), BM_CLICK, 0, 0); }
-    static int LineOf(HWND Wnd) {
-        for (int i = 0; i < List().Count(); ++i)
-            if (auto* entry = CheckedCast<TListBoxItem>(List().Object(i));
-                entry && entry->WindowHandle() == HandleFromWnd(Wnd))
-                return i;
-        return -1;
-    }
-    static bool Pinned(HWND Wnd) { return AppForm->IsTopmost(HandleFromWnd(Wnd)); }
     static int TimesInRegistry(HWND Wnd) {
         int times = 0;
         for (int i = 0; i < AppForm->TopmostList().Count(); ++i)
@@ -141,7 +130,7 @@ class Reentrancy : public AppFixture {
     }
     // Registry and band agree, and the registry holds the window at most once.
     static void ExpectAgree(HWND Wnd, const char* Name) {
-        EXPECT_EQ(Pinned(Wnd), InBand(Wnd)) << Name;
+        EXPECT_EQ(Pinned(Wnd), InTopmostBand(Wnd)) << Name;
         EXPECT_LE(TimesInRegistry(Wnd), 1) << Name;
     }
     std::wstring FPlainClass = RegisterTestClass(nullptr);
@@ -311,7 +300,7 @@ TEST_F(Reentrancy, RefreshDuringTheTrayMenuWaitsForItToClose) {
         ChooseTrayEntry(target.Handle(), c.Request);
         ExpectSettled();
         // The target, or nothing when the request took the menu down first.
-        EXPECT_FALSE(Pinned(other.Handle()) || InBand(other.Handle()));
+        EXPECT_FALSE(Pinned(other.Handle()) || InTopmostBand(other.Handle()));
         EXPECT_EQ(AppForm->TopmostList().Count(), TimesInRegistry(target.Handle()));
         ExpectAgree(target.Handle(), "target");
         if (Pinned(target.Handle()))

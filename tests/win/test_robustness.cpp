@@ -29,10 +29,6 @@ size_t PrivateBytes() {
     return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
 }
 
-bool InBand(HWND Wnd) {
-    return (::GetWindowLongW(Wnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-}
-
 class Robustness : public AppFixture {
   protected:
     // The only line of the list, for the given window, selected the way a user's click selects it.
@@ -45,7 +41,6 @@ class Robustness : public AppFixture {
                        reinterpret_cast<LPARAM>(list));
     }
     static void PressPinButton() { ::SendMessageW(AppForm->btnTopmost->Handle(), BM_CLICK, 0, 0); }
-    static bool Pinned(HWND Wnd) { return AppForm->IsTopmost(HandleFromWnd(Wnd)); }
     // A tray submenu entry for the window, made as the refresh makes them.
     static TMenuItem* TrayEntry(HWND Wnd) {
         TMenuItem* item = AppForm->miWinProcs->Add(std::make_unique<TMenuItem>());
@@ -58,10 +53,10 @@ class Robustness : public AppFixture {
     static void ExpectPinButtonWorks(HWND Wnd) {
         ListOnly(Wnd);
         PressPinButton();
-        EXPECT_TRUE(Pinned(Wnd) && InBand(Wnd));
+        EXPECT_TRUE(Pinned(Wnd) && InTopmostBand(Wnd));
         EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
         PressPinButton();
-        EXPECT_FALSE(Pinned(Wnd) || InBand(Wnd));
+        EXPECT_FALSE(Pinned(Wnd) || InTopmostBand(Wnd));
     }
 };
 
@@ -263,7 +258,7 @@ TEST_F(Robustness, CommandsOnAHungWindowReturnAtOnceAndRegistryAndBandAgreeAfter
         watchdog.join();
         PumpMessages(200);
         EXPECT_TRUE(watcher.Boxes().empty());
-        EXPECT_EQ(Pinned(wnd), InBand(wnd)) << "was pinned: " << before;
+        EXPECT_EQ(Pinned(wnd), InTopmostBand(wnd)) << "was pinned: " << before;
         ExpectCaptionsFollowTheRegistry(wnd, command.Name);
         AppForm->miWinProcs->Clear();
     }
@@ -312,7 +307,7 @@ TEST_F(Robustness, CommandsOnAWindowThatIsSlowToMoveReturnAtOnce) {
         EXPECT_TRUE(PumpUntil([&] { return !mover.Armed; }, 2 * MoveMs));
         PumpMessages(MoveMs + 200);
         if (name != "bring to front") {
-            EXPECT_EQ(Pinned(wnd), InBand(wnd));
+            EXPECT_EQ(Pinned(wnd), InTopmostBand(wnd));
         }
         AppForm->miWinProcs->Clear();
     }
@@ -364,7 +359,7 @@ TEST_F(Robustness, AThousandRefreshesAndTogglesKeepMemoryFlat) {
         toggle();
     const long long toggleMs = ElapsedMs(toggleStart);
     const size_t afterToggle = PrivateBytes();
-    EXPECT_FALSE(Pinned(target.Handle()) || InBand(target.Handle()));
+    EXPECT_FALSE(Pinned(target.Handle()) || InTopmostBand(target.Handle()));
     EXPECT_EQ(AppForm->TopmostList().Count(), 0);
 
     std::printf("[ robust   ] %d refreshes of %d lines (%lld ms): private bytes %zu -> %zu (%+lld)\n", Rounds,
@@ -414,7 +409,7 @@ TEST_F(Robustness, F8HeldDownTogglesOnce) {
         ::keybd_event(VK_F8, 0, KEYEVENTF_KEYUP, 0);
         PumpMessages(200);
         EXPECT_EQ(Pinned(wnd), press.PinnedAfter);
-        EXPECT_EQ(InBand(wnd), press.PinnedAfter);
+        EXPECT_EQ(InTopmostBand(wnd), press.PinnedAfter);
         EXPECT_EQ(::GetForegroundWindow(), wnd);
     }
 }

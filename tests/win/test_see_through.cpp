@@ -24,9 +24,6 @@ std::ostream& operator<<(std::ostream& Out, const TLayeredState& S) {
     return Out << "{layered " << S.Layered << ", read " << S.Read << ", alpha " << int(S.Alpha) << ", flags "
                << S.Flags << "}";
 }
-bool Pinned(HWND Wnd) {
-    return AppForm->IsTopmost(HandleFromWnd(Wnd));
-}
 void Select(HWND Wnd) {
     for (int i = 0; i < AppForm->lbxProces->Count(); ++i)
         if (CheckedCast<TListBoxItem>(AppForm->lbxProces->Object(i))->WindowHandle() == HandleFromWnd(Wnd))
