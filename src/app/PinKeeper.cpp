@@ -125,18 +125,18 @@ void TPinKeeper::Unpin(TWindowHandle Window) {
         if (pinned == Window || (root && RootOwnerOf(pinned) == root))
             tree.push_back(pinned);
     }
-    // Every move is asked for before the registry changes. No check runs meanwhile (it comes by posted
-    // messages), and the registry is final before the moves are awaited: the keeper never puts back a window
-    // whose move has not landed yet.
     for (const TWindowHandle window : tree)
         if (window != Window && !RequestBand(window, false, false) && wm::IsWindowAlive(window))
             Trace(L"window %08X: leaving the topmost band was refused", window);
+    // As with a pin, the screen is given a moment to catch up with the toggle, and the keeping winds down
+    // after it, leaving the window manager and the windows to themselves meanwhile. No check runs during the
+    // wait (it comes by posted messages, the wait lets only sent ones in), and a toggle of this window is
+    // refused, so the registry is final before any check could see the windows out of the band.
+    wm::WaitForBand(WndFromHandle(Window), false, ::GetTickCount64() + wm::QuickAnswerMs);
     for (const TWindowHandle window : tree) {
         Remove(window);
         Changed(window, TPinChange::Toggled);
     }
-    // As with a pin, the screen is given a moment to catch up with the toggle; nothing depends on it.
-    wm::WaitForBand(WndFromHandle(Window), false, ::GetTickCount64() + wm::QuickAnswerMs);
 }
 
 void TPinKeeper::UnpinAll() {

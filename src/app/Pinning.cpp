@@ -26,11 +26,12 @@ std::optional<TWindowHandle> SelectedWindow(const TListBox& List) {
 
 bool TAppForm::ToggleTopmost(TWindowHandle Window) {
     // Windows would refuse the band anyway; the line has its answer already, asked when it was painted.
-    if (!IsTopmost(Window))
-        if (const int line = LineOf(Window); line >= 0 && LineElevated(line)) {
-            PinStateChanged(Window, TPinChange::Refused, TRefusal::AccessDenied);
-            return false;
-        }
+    // The registry is asked last: for another process's window that is a question to the window server, and
+    // F8's way to the band is the one a user times.
+    if (const int line = LineOf(Window); line >= 0 && LineElevated(line) && !IsTopmost(Window)) {
+        PinStateChanged(Window, TPinChange::Refused, TRefusal::AccessDenied);
+        return false;
+    }
     return FPins->Toggle(Window);
 }
 
