@@ -148,6 +148,8 @@ class TAppForm : public TForm {
     void SayPinRefused(TRefusal Refusal);
     // The end of a press of F8 that toggled: the key's auto-repeat toggles nothing meanwhile.
     void HotKeyReleased();
+    // The longest a held key's auto-repeat leaves between two notices, with a margin.
+    static DWORD RepeatGapMs();
     // Notifications of F8 already queued, sent while the key was held, are repeats of the press handled.
     void DropQueuedHotKeys();
     void ShowPinChange(TWindowHandle Window, TPinChange Change, TRefusal Refusal);
@@ -169,6 +171,8 @@ class TAppForm : public TForm {
     TGlobalHotKey FHotKey;
     // F8 went down and toggled, and has not been seen released since.
     bool FHotKeyHeld = false;
+    // The message time of the last notice of F8.
+    DWORD FHotKeyLastAt = 0;
     TKeyReleaseWatch FHotKeyRelease;
     std::unique_ptr<TBalloonHint> FRefusalHint;
     std::function<bool(HWND Window)> FCloakedQuery = [](HWND Window) { return wm::IsCloaked(Window); };

@@ -224,8 +224,15 @@ void TAppForm::WMHotKey(TMessage& Message) {
     // The keyboard's auto-repeat while F8 is held down (which Wine sends despite MOD_NOREPEAT) would toggle
     // the window again and again: a press toggles once, and what comes before the key's release is a repeat
     // of it. A press handled after its release drops the repeats that queued up behind it.
-    if (FHotKeyHeld)
+    // Windows does not run a low-level hook for keys that go to a window of higher rights, so the release may
+    // never be seen. Repeats come at most the keyboard's delay apart; a notice later than that after the
+    // last one is a new press, and the watch that missed the release starts afresh.
+    const DWORD at = DWORD(::GetMessageTime());
+    const DWORD since = at - FHotKeyLastAt;
+    FHotKeyLastAt = at;
+    if (FHotKeyHeld && since <= RepeatGapMs())
         return;
+    HotKeyReleased();
     // The toggle first: F8's way to the band is the one a user times. Its wait lets sent messages in, never
     // the posted repeats, which the release watch below deals with.
     ToggleTopmost(wm::ForegroundWindow());
@@ -237,6 +244,13 @@ void TAppForm::WMHotKey(TMessage& Message) {
         FHotKeyRelease.Stop();
         DropQueuedHotKeys();
     }
+}
+
+DWORD TAppForm::RepeatGapMs() {
+    // SPI_GETKEYBOARDDELAY: 0 (250 ms) to 3 (1 s).
+    int delay = 3;
+    ::SystemParametersInfoW(SPI_GETKEYBOARDDELAY, 0, &delay, 0);
+    return DWORD(250 * (delay + 1) + 100);
 }
 
 void TAppForm::HotKeyReleased() {

@@ -6,14 +6,6 @@
 #include "TrayTestSupport.h"
 
 namespace {
-void PressF8() {
-    INPUT in[2]{};
-    in[0].type = in[1].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = in[1].ki.wVk = VK_F8;
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    ::SendInput(2, in, sizeof(INPUT));
-}
-
 void MakeForeground(HWND Wnd) {
     ::SetForegroundWindow(Wnd);
     ASSERT_TRUE(WaitFor([Wnd] { return ::GetForegroundWindow() == Wnd; }));
@@ -80,7 +72,7 @@ TEST(ProcessPinning, SecondCopyRunsWithoutTheKeyAndPinsOutliveTheProgram) {
     EXPECT_FALSE(HotKeyIsFree());
 
     MakeForeground(target);
-    PressF8();
+    SendKey(VK_F8);
     EXPECT_TRUE(WaitFor([&] { return InTopmostBand(target); }));
 
     ::PostMessageW(firstMain, WM_CLOSE, 0, 0);
@@ -113,18 +105,6 @@ TEST(ProcessPinning, NoLibraryLoadsFromBesideTheProgram) {
     EXPECT_EQ(program.Wait(5000), 0u);
     EXPECT_EQ(::GetFileAttributesW(marker.c_str()), INVALID_FILE_ATTRIBUTES)
         << "the planted library was loaded";
-}
-
-void SendMouse(DWORD Flags, POINT At = {}) {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = Flags;
-    if (Flags & MOUSEEVENTF_MOVE) {
-        in.mi.dx = LONG(At.x * 65536 / ::GetSystemMetrics(SM_CXSCREEN) + 1);
-        in.mi.dy = LONG(At.y * 65536 / ::GetSystemMetrics(SM_CYSCREEN) + 1);
-        in.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
-    }
-    ::SendInput(1, &in, sizeof in);
 }
 
 // Opens the list's menu of the program for its selected line and plays the keys into it, as a user would.

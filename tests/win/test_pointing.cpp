@@ -6,25 +6,6 @@
 #include "TargetProcess.h"
 
 namespace {
-void SendMouse(DWORD Flags, POINT At = {}) {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = Flags;
-    if (Flags & MOUSEEVENTF_MOVE) {
-        // Absolute coordinates run from 0 to 65535 across the primary screen.
-        in.mi.dx = LONG(At.x * 65536 / ::GetSystemMetrics(SM_CXSCREEN) + 1);
-        in.mi.dy = LONG(At.y * 65536 / ::GetSystemMetrics(SM_CYSCREEN) + 1);
-        in.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
-    }
-    ::SendInput(1, &in, sizeof in);
-}
-void SendKey(WORD Key) {
-    INPUT in[2]{};
-    in[0].type = in[1].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = in[1].ki.wVk = Key;
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    ::SendInput(2, in, sizeof(INPUT));
-}
 POINT CentreOf(HWND Wnd) {
     RECT r{};
     ::GetWindowRect(Wnd, &r);

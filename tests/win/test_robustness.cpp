@@ -413,4 +413,20 @@ TEST_F(Robustness, F8HeldDownTogglesOnce) {
         EXPECT_EQ(::GetForegroundWindow(), wnd);
     }
 }
+// Windows runs no low-level hook for keys that go to a window of higher rights, so F8's release can go
+// unseen. A notice later than any auto-repeat could come is a new press, never a repeat of a press long gone.
+TEST_F(Robustness, F8WhoseReleaseWentUnseenTogglesAtItsNextPress) {
+    TTargetProcess targets({L"Robust F8 unseen"});
+    const HWND wnd = targets.Window(0);
+    ::SetForegroundWindow(wnd);
+    ASSERT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == wnd; }));
+    ::keybd_event(VK_F8, 0, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Pinned(wnd); }));
+    // No release reaches the hook; the next press comes after the longest keyboard delay (1 s) has passed.
+    PumpMessages(1300);
+    ::PostMessageW(AppForm->Handle(), WM_HOTKEY, WPARAM(AppForm->HotKeyId()), MAKELPARAM(0, VK_F8));
+    EXPECT_TRUE(PumpUntil([&] { return !Pinned(wnd); }, 1000)) << "F8 stayed held for good";
+    ::keybd_event(VK_F8, 0, KEYEVENTF_KEYUP, 0);
+    PumpMessages(100);
+}
 } // namespace
