@@ -227,7 +227,7 @@ void TAppForm::WMHotKey(TMessage& Message) {
     // Windows does not run a low-level hook for keys that go to a window of higher rights, so the release may
     // never be seen. Repeats come at most the keyboard's delay apart; a notice later than that after the
     // last one is a new press, and the watch that missed the release starts afresh.
-    const DWORD at = DWORD(::GetMessageTime());
+    const auto at = DWORD(::GetMessageTime());
     const DWORD since = at - FHotKeyLastAt;
     FHotKeyLastAt = at;
     if (FHotKeyHeld && since <= RepeatGapMs())
@@ -250,7 +250,7 @@ DWORD TAppForm::RepeatGapMs() {
     // SPI_GETKEYBOARDDELAY: 0 (250 ms) to 3 (1 s).
     int delay = 3;
     ::SystemParametersInfoW(SPI_GETKEYBOARDDELAY, 0, &delay, 0);
-    return DWORD(250 * (delay + 1) + 100);
+    return DWORD(250) * DWORD(delay + 1) + 100;
 }
 
 void TAppForm::HotKeyReleased() {
