@@ -12,6 +12,10 @@ if(WIN32)
                              _WIN32_WINNT=0x0601 WINVER=0x0601)
   # A bare Windows has no MinGW runtime DLLs: link libgcc, libstdc++ and winpthread in.
   target_link_options(kestrow_options INTERFACE -static -static-libgcc -static-libstdc++)
+  # No run-time type information: a record for every polymorphic class and every event handler's lambda, about
+  # 10 KB of the stripped executable. Exceptions keep theirs (the compiler emits it for what is thrown);
+  # TObject::InheritsFrom stands in for dynamic_cast.
+  target_compile_options(kestrow_options INTERFACE -fno-rtti)
   # The program waits on Win32 calls, not on its own loops: size buys more than speed. One section per function
   # lets the linker drop what nothing calls.
   target_compile_options(kestrow_options INTERFACE

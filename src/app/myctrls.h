@@ -10,6 +10,9 @@ class TListBoxItem : public TObject {
     TListBoxItem(const TListBoxItem&) = delete;
     TListBoxItem& operator=(const TListBoxItem&) = delete;
     const wchar_t* ClassName() const override { return L"TListBoxItem"; }
+    bool InheritsFrom(TClassId Id) const override {
+        return Id == ClassIdOf<TListBoxItem>() || TObject::InheritsFrom(Id);
+    }
 
     TWindowHandle WindowHandle() const { return FWindowHandle; }
     void SetWindowHandle(TWindowHandle Value) { FWindowHandle = Value; }

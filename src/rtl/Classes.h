@@ -22,6 +22,9 @@ class TPersistent : public TObject {
     // every assignment, from null included, raises EConvertError naming the source's class, then this one's.
     virtual void Assign(TPersistent* Source);
     const wchar_t* ClassName() const override { return L"TPersistent"; }
+    bool InheritsFrom(TClassId Id) const override {
+        return Id == ClassIdOf<TPersistent>() || TObject::InheritsFrom(Id);
+    }
 
   protected:
     // The second chance: Assign asks the source to copy itself into Dest when Dest cannot take it.

@@ -5,6 +5,7 @@
 #include <exception>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 // UTF-16 on Windows, where every Win32 call takes it as it is; UTF-32 natively, which only the tests see.
@@ -15,10 +16,22 @@ using String = std::wstring;
 std::string StringToUtf8(const String& S);
 String Utf8ToString(const std::string& S);
 
+// A class's identity for the checked conversion: the address of a variable of its own.
+using TClassId = const void*;
+template <class T> inline constexpr char ClassTag = 0;
+template <class T> constexpr TClassId ClassIdOf() {
+    return &ClassTag<T>;
+}
+
 class TObject {
   public:
     virtual ~TObject() = default;
     virtual const wchar_t* ClassName() const;
+    // Whether the object is of the class Id names or of one derived from it. The Windows program is built
+    // without the compiler's run-time type information (a record for every class and every event handler, a
+    // sixteenth of the executable), so a class that CheckedCast may target answers for itself, chaining to
+    // its base: `return Id == ClassIdOf<TMine>() || TBase::InheritsFrom(Id);`.
+    virtual bool InheritsFrom(TClassId Id) const { return Id == ClassIdOf<TObject>(); }
 };
 
 // Plain decimal with a leading minus for negatives; no locale, no grouping. Hand-written because the standard
@@ -66,9 +79,11 @@ class EInvalidCast : public Exception {
 // The checked conversion of an object reference: null passes through as null, a wrong type is an error
 // rather than a null the caller might not expect.
 template <class T> T* CheckedCast(TObject* O) {
+    static_assert(std::is_same_v<decltype(&T::InheritsFrom), bool (T::*)(TClassId) const>,
+                  "a class that CheckedCast targets overrides InheritsFrom itself");
     if (O == nullptr)
         return nullptr;
-    if (T* result = dynamic_cast<T*>(O))
-        return result;
+    if (O->InheritsFrom(ClassIdOf<T>()))
+        return static_cast<T*>(O);
     throw EInvalidCast();
 }

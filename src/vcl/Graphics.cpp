@@ -136,11 +136,11 @@ TBitmapCanvas TBitmap::Draw() {
 }
 
 void TBitmap::Assign(TPersistent* Source) {
-    auto* source = dynamic_cast<TBitmap*>(Source);
-    if (!source) {
+    if (!Source || !Source->InheritsFrom(ClassIdOf<TBitmap>())) {
         TPersistent::Assign(Source);
         return;
     }
+    auto* source = static_cast<TBitmap*>(Source);
     if (source == this || source->FImage == FImage)
         return;
     ReleaseImage();

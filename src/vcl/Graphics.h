@@ -77,6 +77,9 @@ class TBitmap : public TPersistent {
     TBitmap(const TBitmap&) = delete;
     TBitmap& operator=(const TBitmap&) = delete;
     const wchar_t* ClassName() const override { return L"TBitmap"; }
+    bool InheritsFrom(TClassId Id) const override {
+        return Id == ClassIdOf<TBitmap>() || TPersistent::InheritsFrom(Id);
+    }
     // A new, white image of that size.
     void SetSize(int Width, int Height);
     // From another TBitmap: shows the same picture.

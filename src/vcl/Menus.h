@@ -12,6 +12,9 @@ class TMenuItem : public TComponent {
   public:
     TMenuItem() : TComponent(nullptr) {}
     const wchar_t* ClassName() const override { return L"TMenuItem"; }
+    bool InheritsFrom(TClassId Id) const override {
+        return Id == ClassIdOf<TMenuItem>() || TComponent::InheritsFrom(Id);
+    }
 
     String Caption; // "&" marks the mnemonic; "-" makes a separator
     bool Enabled = true;

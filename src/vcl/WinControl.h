@@ -8,6 +8,9 @@ class TWinControl : public TComponent {
   public:
     using TComponent::TComponent;
     const wchar_t* ClassName() const override { return L"TWinControl"; }
+    bool InheritsFrom(TClassId Id) const override {
+        return Id == ClassIdOf<TWinControl>() || TComponent::InheritsFrom(Id);
+    }
 
     HWND Handle() const { return FHandle; }
     // The window's text; before the window exists, the text it will be created with.

@@ -1,5 +1,6 @@
 // The runtime's floor: UTF-8 conversion, decimal text, the formatter, exceptions and the checked cast.
 #include "Classes.h"
+#include "IntList.h"
 #include "SysUtils.h"
 #include <gtest/gtest.h>
 
@@ -100,6 +101,9 @@ TEST(CheckedCast, PassesNullAndRefusesTheWrongClass) {
     TOther other;
     EXPECT_EQ(CheckedCast<TPersistent>(nullptr), nullptr);
     EXPECT_EQ(CheckedCast<TPersistent>(&persistent), &persistent);
+    // A class derived from the target passes through its base's answer.
+    TIntList list;
+    EXPECT_EQ(CheckedCast<TPersistent>(static_cast<TObject*>(&list)), &list);
     try {
         CheckedCast<TPersistent>(&other);
         ADD_FAILURE() << "no exception";

@@ -61,7 +61,7 @@ TEST_F(MainWindow, HasTheDesignedClientSizeControlsAndFont) {
         {L"btnRefresh", {192, 8, 267, 33}, L"刷新(&R)"},
     };
     for (const TExpectedControl& e : expected) {
-        auto* control = dynamic_cast<TWinControl*>(AppForm->FindComponent(e.Name));
+        auto* control = CheckedCast<TWinControl>(AppForm->FindComponent(e.Name));
         ASSERT_NE(control, nullptr) << e.Name;
         RECT r = control->BoundsRect();
         EXPECT_EQ(r.left, S(e.Rect.left)) << e.Name;
