@@ -6,6 +6,7 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "HotKey.h"
+#include "ListGeometry.h"
 #include "Menus.h"
 #include "PinKeeper.h"
 #include "RefreshState.h"
@@ -140,6 +141,17 @@ class TAppForm : public TForm {
     void AddWindow(HWND Window, const wchar_t* Title, HICON Icon);
     // Whether the line's window's program runs with higher rights than this one, asked once for each line.
     bool LineElevated(int Index);
+    // What ends a line: the shield of a window of higher rights, the pin mark of a pinned one, or nothing;
+    // the title stops short of it.
+    struct TLineEnd {
+        enum { None, Shield, Pin } Kind;
+        TEndCell Cell;
+        TPinMark Mark;
+        int TextRight(int LineRight) const;
+    };
+    TLineEnd LineEndOf(int Index, const RECT& Rect);
+    // Whether the line's title is too wide for the room before its end, so that it shows cut.
+    bool TitleCut(int Index);
     // The line that shows the window; -1 when none does.
     int LineOf(TWindowHandle Window) const;
     void PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal Refusal);

@@ -183,7 +183,8 @@ void TAppForm::TogglePinAt(POINT Point) {
 
 void TAppForm::lbxProcesMouseMove(TObject*, int X, int Y) {
     const int line = lbxProces->ItemAtPos(X, Y);
-    lbxProces->SetHint(line >= 0 ? lbxProces->Text(line) : String());
+    // Only a cut title is offered whole: a tip that repeats what the line shows would be noise.
+    lbxProces->SetHint(line >= 0 && TitleCut(line) ? lbxProces->Text(line) : String());
 }
 
 void TAppForm::miSwitchToThisWindowClick(TObject*) {

@@ -174,6 +174,39 @@ int TAppForm::LineOf(TWindowHandle Window) const {
     return -1;
 }
 
+TAppForm::TLineEnd TAppForm::LineEndOf(int Index, const RECT& Rect) {
+    const TListBoxItem* entry = LineEntry(Index);
+    if (!entry)
+        return {TLineEnd::None, {}, {}};
+    // A window of higher rights shows the shield where a pin would be: it cannot be pinned from here.
+    if (FShield && LineElevated(Index))
+        return {TLineEnd::Shield, ShieldCellOf(Rect.right, Rect.top, Rect.bottom, Scale(16), Scale(4)), {}};
+    if (IsTopmost(entry->WindowHandle()))
+        return {
+            TLineEnd::Pin, {}, PinMarkOf(Rect.right, Rect.top, Rect.bottom, Scale(8), Scale(12), Scale(4))};
+    return {TLineEnd::None, {}, {}};
+}
+
+int TAppForm::TLineEnd::TextRight(int LineRight) const {
+    switch (Kind) {
+    case Shield:
+        return Cell.TextRight;
+    case Pin:
+        return Mark.TextRight;
+    case None:
+        break;
+    }
+    return LineRight;
+}
+
+bool TAppForm::TitleCut(int Index) {
+    const RECT r = lbxProces->ItemRect(Index);
+    if (::IsRectEmpty(&r))
+        return false;
+    const int textLeft = IconCellRight(r.top, r.bottom);
+    return lbxProces->TextWidth(lbxProces->Text(Index)) > LineEndOf(Index, r).TextRight(r.right) - textLeft;
+}
+
 void TAppForm::lbxProcesDrawItem(TWinControl*, int Index, RECT Rect, TOwnerDrawState) {
     const TListBoxItem* entry = LineEntry(Index);
     const TLineIcon icon = LineIcon(entry);
@@ -188,27 +221,22 @@ void TAppForm::lbxProcesDrawItem(TWinControl*, int Index, RECT Rect, TOwnerDrawS
         ::DrawIconEx(canvas.Handle(), Rect.left, Rect.top, icon.Handle, 0, 0, 0, nullptr, DI_NORMAL);
     const String text = lbxProces->Text(Index);
     const int textTop = CenteredTextTop(Rect.top, Rect.bottom, canvas.TextHeight(text));
-    const bool elevated = FShield && LineElevated(Index);
-    if (!entry || (!elevated && !IsTopmost(entry->WindowHandle()))) {
+    const TLineEnd end = LineEndOf(Index, Rect);
+    if (end.Kind == TLineEnd::None) {
         canvas.TextOut(textLeft, textTop, text);
         return;
     }
-    // A window of higher rights shows the shield where a pin would be: it cannot be pinned from here.
-    if (elevated) {
-        const int size = Scale(16);
-        const TEndCell shield = ShieldCellOf(Rect.right, Rect.top, Rect.bottom, size, Scale(4));
-        const RECT clip{textLeft, Rect.top, std::max(textLeft, shield.TextRight), Rect.bottom};
-        canvas.TextOutEllipsis(textLeft, textTop, clip, text);
-        ::DrawIconEx(canvas.Handle(), shield.Box.Left, shield.Box.Top, FShield, size, size, 0, nullptr,
+    const RECT clip{textLeft, Rect.top, std::max(textLeft, end.TextRight(Rect.right)), Rect.bottom};
+    canvas.TextOutEllipsis(textLeft, textTop, clip, text);
+    if (end.Kind == TLineEnd::Shield) {
+        const int size = end.Cell.Box.Right - end.Cell.Box.Left;
+        ::DrawIconEx(canvas.Handle(), end.Cell.Box.Left, end.Cell.Box.Top, FShield, size, size, 0, nullptr,
                      DI_NORMAL);
         return;
     }
-    const TPinMark mark = PinMarkOf(Rect.right, Rect.top, Rect.bottom, Scale(8), Scale(12), Scale(4));
-    const RECT clip{textLeft, Rect.top, std::max(textLeft, mark.TextRight), Rect.bottom};
-    canvas.TextOutEllipsis(textLeft, textTop, clip, text);
     // In the line's own text colour, which the list chose for the selection and the system's contrast.
     TUniqueBrush ink(::CreateSolidBrush(canvas.FontColor));
-    for (const TLineRect& part : mark.Parts) {
+    for (const TLineRect& part : end.Mark.Parts) {
         const RECT r{part.Left, part.Top, part.Right, part.Bottom};
         ::FillRect(canvas.Handle(), &r, ink.get());
     }

@@ -116,9 +116,26 @@ int TListBox::ItemAtPos(int X, int Y) const {
     return HIWORD(hit) ? -1 : int(LOWORD(hit));
 }
 
-void TListBox::InvalidateLine(int Index) {
+RECT TListBox::ItemRect(int Index) const {
     RECT line{};
-    if (FHandle && ::SendMessageW(FHandle, LB_GETITEMRECT, WPARAM(Index), LPARAM(&line)) != LB_ERR)
+    if (!FHandle || ::SendMessageW(FHandle, LB_GETITEMRECT, WPARAM(Index), LPARAM(&line)) == LB_ERR)
+        return RECT{};
+    return line;
+}
+
+int TListBox::TextWidth(const String& Text) const {
+    TWindowDC dc(FHandle);
+    if (!dc.Get())
+        return 0;
+    TSelectGuard font(dc.Get(), FFont);
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc.Get(), Text.c_str(), int(Text.size()), &size);
+    return size.cx;
+}
+
+void TListBox::InvalidateLine(int Index) {
+    const RECT line = ItemRect(Index);
+    if (!::IsRectEmpty(&line))
         ::InvalidateRect(FHandle, &line, FALSE);
 }
 

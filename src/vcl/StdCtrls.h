@@ -71,6 +71,10 @@ class TListBox : public TChildControl {
 
     // The line at a point in the list's client pixels; -1 where there is none.
     int ItemAtPos(int X, int Y) const;
+    // A line's rectangle in client pixels; empty for a line there is not.
+    RECT ItemRect(int Index) const;
+    // How wide Text is in the list's font, in pixels.
+    int TextWidth(const String& Text) const;
 
     TNotifyEvent OnClick;
     // A double click on a line.

@@ -145,13 +145,13 @@ TEST_F(CommandsTest, DoubleClickOnALineAndEnterInTheListToggleItsPin) {
     EXPECT_FALSE(InTopmostBand(FTargets->Window(0)));
 }
 
-// Resting on a line shows its whole title in a tooltip; moving to another line shows that one's.
-TEST_F(CommandsTest, TheLineUnderTheRestingPointerShowsItsWholeTitleInATooltip) {
+// Resting on a line whose title is cut shows the whole title in a tooltip; a title shown whole raises none.
+TEST_F(CommandsTest, TheLineUnderTheRestingPointerShowsItsCutTitleWholeInATooltip) {
     const std::wstring longTitle = L"提示 " + std::wstring(90, L'W') + L" 尾";
-    StartTargets({longTitle, L"提示 乙"});
+    StartTargets({longTitle, L"提示 乙", L"提示 " + std::wstring(90, L'M') + L" 尾"});
     // Clear of the list, which the tip shows over only while it lies under the pointer.
-    for (size_t i = 0; i < 2; ++i)
-        ::SetWindowPos(FTargets->Window(i), nullptr, 760, 40 + 220 * int(i), 240, 160,
+    for (size_t i = 0; i < 3; ++i)
+        ::SetWindowPos(FTargets->Window(i), nullptr, 760, 40 + 180 * int(i), 240, 160,
                        SWP_NOZORDER | SWP_NOACTIVATE);
     HWND list = AppForm->lbxProces->Handle();
     // Every message through the program's loop, which tells the list of the mouse.
@@ -165,9 +165,8 @@ TEST_F(CommandsTest, TheLineUnderTheRestingPointerShowsItsWholeTitleInATooltip) 
         }
         return false;
     };
-    for (const int line : {0, 1, 0}) {
-        RECT r{};
-        ::SendMessageW(list, LB_GETITEMRECT, WPARAM(line), LPARAM(&r));
+    auto restOn = [&](int Line) {
+        const RECT r = AppForm->lbxProces->ItemRect(Line);
         POINT at{r.left + 20, (r.top + r.bottom) / 2};
         POINT screen = at;
         ::ClientToScreen(list, &screen);
@@ -175,13 +174,23 @@ TEST_F(CommandsTest, TheLineUnderTheRestingPointerShowsItsWholeTitleInATooltip) 
         // The display's report of where the pointer was may still be on its way: it is let in first.
         loopUntil([] { return false; }, 200);
         ::PostMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-        HWND tip = nullptr;
-        const bool shown = loopUntil([&] {
-            tip = AppForm->lbxProces->HintHandle();
-            return tip && ::IsWindowVisible(tip);
-        });
-        EXPECT_TRUE(shown) << line;
-        const std::wstring title = WindowText(FTargets->Window(size_t(line)));
+    };
+    auto tipShown = [] {
+        HWND tip = AppForm->lbxProces->HintHandle();
+        return tip && ::IsWindowVisible(tip);
+    };
+    for (const int target : {0, 1, 2, 0}) {
+        const int line = LineOf(FTargets->Window(size_t(target)));
+        ASSERT_GE(line, 0) << target;
+        restOn(line);
+        const std::wstring title = WindowText(FTargets->Window(size_t(target)));
+        if (target == 1) {
+            // Given the time a tip would take, under the same loop.
+            EXPECT_FALSE(loopUntil(tipShown, 1500)) << "a title shown whole raises no tip";
+            EXPECT_EQ(AppForm->lbxProces->Hint(), L"");
+            continue;
+        }
+        EXPECT_TRUE(loopUntil(tipShown)) << target;
         EXPECT_EQ(AppForm->lbxProces->Hint(), title);
         wchar_t text[512] = {};
         TOOLINFOW info{};
@@ -189,7 +198,7 @@ TEST_F(CommandsTest, TheLineUnderTheRestingPointerShowsItsWholeTitleInATooltip) 
         info.hwnd = AppForm->Handle();
         info.uId = reinterpret_cast<UINT_PTR>(list);
         info.lpszText = text;
-        ::SendMessageW(tip, TTM_GETTEXTW, std::size(text), LPARAM(&info));
+        ::SendMessageW(AppForm->lbxProces->HintHandle(), TTM_GETTEXTW, std::size(text), LPARAM(&info));
         EXPECT_EQ(std::wstring(text), title) << "the tip shows the whole title";
     }
     // Hidden, as it hides by itself after a while, the tip is taken down: its timer would otherwise watch the
