@@ -16,10 +16,10 @@ if(WIN32)
   # 10 KB of the stripped executable. Exceptions keep theirs (the compiler emits it for what is thrown);
   # TObject::InheritsFrom stands in for dynamic_cast.
   target_compile_options(kestrow_options INTERFACE -fno-rtti)
-  # The program waits on Win32 calls, not on its own loops: size buys more than speed. One section per function
-  # lets the linker drop what nothing calls.
+  # The program waits on Win32 calls, not on its own loops: size buys more than speed, to the compiler's
+  # smallest form (-Oz, 1 KB under -Os). One section per function lets the linker drop what nothing calls.
   target_compile_options(kestrow_options INTERFACE
-                         $<$<CONFIG:Release,MinSizeRel>:-Os -ffunction-sections -fdata-sections>)
+                         $<$<CONFIG:Release,MinSizeRel>:-Oz -ffunction-sections -fdata-sections>)
   target_link_options(kestrow_options INTERFACE $<$<CONFIG:Release,MinSizeRel>:LINKER:--gc-sections>)
   # libstdc++'s default terminate handler prints the exception's demangled type to stderr before it aborts; a
   # GUI program has no stderr, yet the demangler and printf behind it would be linked in. Aborting at once

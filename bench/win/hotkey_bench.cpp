@@ -5,7 +5,7 @@
 //   hotkey_bench <Kestrow.exe> <floor.exe> [rounds, default 20] [pin and unpin presses per round, default 4]
 //   hotkey_bench --target      the window that is pinned, in a process of its own
 #include "ShownWindow.h"
-#include "WinApi.h"
+#include "WindowManager.h"
 #include <shellapi.h>
 #include <algorithm>
 #include <cstdio>
@@ -190,8 +190,8 @@ THungFigures TimeHungTarget(HWND Target, int Runs) {
             ::ResumeThread(thread);
         });
         const double start = NowMs();
-        const bool done = wm::RequestBand(HandleFromWnd(Target), pin, true);
-        wm::WaitForBand(Target, pin, ::GetTickCount64() + wm::QuickAnswerMs);
+        const bool done = WindowManager::RequestBand(HandleFromWnd(Target), pin, true);
+        WindowManager::WaitForBand(Target, pin, ::GetTickCount64() + WindowManager::QuickAnswerMs);
         (pin ? figures.Pin : figures.Unpin).push_back(NowMs() - start);
         watchdog.join();
         if (!WaitForBand(Target, pin, 2000) || !done)

@@ -1,6 +1,7 @@
 // Times the window list's refresh against the floor under it (enumerate, filter, read titles, ask for icons),
 // measures what windows that do not answer add, and soaks the refresh and the painting for growth.
 #include "FormApp.h"
+#include "WindowCatalogue.h"
 #include "TestWindows.h"
 #include "myctrls.h"
 #include <psapi.h>

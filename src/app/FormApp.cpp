@@ -88,6 +88,10 @@ const TMenuRow ListMenuItems[] = {
 
 TAppForm::TAppForm(TComponent* AOwner) : TForm(AOwner) {
     LoadLayout();
+    FWindowList = std::make_unique<TWindowList>(
+        TWindowList::TParts{*this, *lbxProces, *miWinProcs, *pmeuTray, *pmeuItems});
+    FWindowList->CloakedQuery = [](HWND Window) { return WindowManager::IsCloaked(Window); };
+    FWindowList->ElevatedQuery = WindowManager::IsElevatedAboveUs;
     BindEvents();
 }
 
@@ -150,7 +154,7 @@ void TAppForm::BindEvents() {
     OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
     OnResize = bind(&TAppForm::FormResize);
     SetMessageHandler(WM_HOTKEY, [this](TMessage& Message) { WMHotKey(Message); });
-    SetMessageHandler(CM_PENDINGREFRESH, [this](TMessage&) { RunPendingRefresh(); });
+    SetMessageHandler(TWindowList::CM_PENDINGREFRESH, [this](TMessage&) { FWindowList->RunPending(); });
     SetMessageHandler(WM_TIMER, [this](TMessage& Message) {
         if (Message.WParam == TPinKeeper::KeepTimerId && FPins)
             FPins->Check();
@@ -167,6 +171,8 @@ void TAppForm::BindEvents() {
     lbxProces->OnDrawItem = [this](TWinControl* Control, int Index, RECT Rect, TOwnerDrawState State) {
         lbxProcesDrawItem(Control, Index, Rect, State);
     };
+    FWindowList->IsPinned = [this](TWindowHandle Window) { return IsTopmost(Window); };
+    FWindowList->OnItemClick = bind(&TAppForm::WinProcItemClick);
     lbxProces->PopupMenu = pmeuItems;
     pmeuItems->OnPopup = bind(&TAppForm::pmeuItemsPopup);
     pmeuTray->OnPopup = bind(&TAppForm::pmeuTrayPopup);
@@ -174,7 +180,7 @@ void TAppForm::BindEvents() {
     lbxProces->OnKeyDown = [this](TObject* Sender, WORD& Key) { lbxProcesKeyDown(Sender, Key); };
     lbxProces->OnMouseMove = [this](TObject* Sender, int X, int Y) { lbxProcesMouseMove(Sender, X, Y); };
     pickWindow->OnPick = [this](TObject* Sender, POINT Point) { pickWindowPick(Sender, Point); };
-    pmeuTray->OnClose = pmeuItems->OnClose = [this](TObject*) { PostPendingRefresh(); };
+    pmeuTray->OnClose = pmeuItems->OnClose = [this](TObject*) { FWindowList->PostPending(); };
     trayIcon->PopupMenu = pmeuTray;
     trayIcon->OnDblClick = bind(&TAppForm::trayIconDblClick);
 }
@@ -186,10 +192,6 @@ void TAppForm::FormCreate(TObject*) {
         PinStateChanged(Window, Change, Refusal);
     };
     FRefusalHint = std::make_unique<TBalloonHint>(Handle());
-    // Shared: the system keeps it for the process, and it is never destroyed here.
-    FShield = static_cast<HICON>(::LoadImageW(nullptr, MAKEINTRESOURCEW(32518) /* IDI_SHIELD */, IMAGE_ICON,
-                                              ::GetSystemMetrics(SM_CXSMICON),
-                                              ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     // Every copy of the program gets the same atom and so the same id. Asking for the handle creates the
     // window, so the key is bound to the window that receives its notifications. A held key toggles once:
     // Windows sends no repeats with MOD_NOREPEAT, and the handler ignores those that come all the same.
@@ -204,6 +206,18 @@ void TAppForm::FormCreate(TObject*) {
 
 void TAppForm::FormShow(TObject*) {
     RefreshWindows(TRefreshFor::Showing);
+}
+
+void TAppForm::RefreshWindows(TRefreshFor Reason) {
+    FWindowList->Refresh(Reason);
+}
+
+void TAppForm::btnRefreshClick(TObject*) {
+    RefreshWindows();
+}
+
+void TAppForm::lbxProcesDrawItem(TWinControl*, int Index, RECT Rect, TOwnerDrawState) {
+    FWindowList->DrawLine(Index, Rect);
 }
 
 void TAppForm::FormClose(TObject*, TCloseAction&) {

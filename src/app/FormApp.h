@@ -6,19 +6,15 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "HotKey.h"
-#include "ListGeometry.h"
 #include "Menus.h"
 #include "PinKeeper.h"
-#include "RefreshState.h"
 #include "SeeThrough.h"
 #include "StdCtrls.h"
-#include "WinApi.h"
-#include "WindowCatalogue.h"
+#include "WindowManager.h"
+#include "WindowList.h"
 #include "WindowPicker.h"
 #include <functional>
 #include <memory>
-
-class TListBoxItem;
 
 class TAppForm : public TForm {
   public:
@@ -101,9 +97,8 @@ class TAppForm : public TForm {
     void SetSelectedOpacity(int Percent);
     TSeeThrough& SeeThrough() { return *FSeeThrough; }
 
-    // Refreshes the list and the tray submenu, or, while that cannot run, once it can. A refresh for the
-    // form's showing never lists the form itself, even when it runs after the form has appeared.
-    enum class TRefreshFor { Request, Showing };
+    // Refreshes the list and the tray submenu, or, while that cannot run, once it can (TWindowList::Refresh).
+    using TRefreshFor = TWindowList::TRefreshFor;
     void RefreshWindows(TRefreshFor Reason = TRefreshFor::Request);
 
     // Flips the window's pin state and returns the state the registry now records. A toggle of a window whose
@@ -120,12 +115,14 @@ class TAppForm : public TForm {
     int HotKeyId() const { return FHotKey.Id(); }
     bool HotKeyRegistered() const { return FHotKey.Registered(); }
     // Whether the refresh leaves a window out as cloaked: the system's answer unless a test names its own.
-    void SetCloakedQuery(std::function<bool(HWND Window)> Query) { FCloakedQuery = std::move(Query); }
+    void SetCloakedQuery(std::function<bool(HWND Window)> Query) {
+        FWindowList->CloakedQuery = std::move(Query);
+    }
     // Whether a window's program runs with higher rights than this one (its line shows a shield): the
     // system's answer unless a test names its own.
-    void SetElevatedQuery(std::function<bool(HWND Window)> Query) { FElevatedQuery = std::move(Query); }
-    // Posted to the form to run a refresh that was asked for while it could not run.
-    static constexpr UINT CM_PENDINGREFRESH = msg::PendingRefresh;
+    void SetElevatedQuery(std::function<bool(HWND Window)> Query) {
+        FWindowList->ElevatedQuery = std::move(Query);
+    }
     // Posted to the form when F8, held since a toggle, comes up.
     static constexpr UINT CM_HOTKEYRELEASED = msg::HotKeyReleased;
     // The balloon that says why a pin did not take, once one was shown.
@@ -134,26 +131,6 @@ class TAppForm : public TForm {
   private:
     void LoadLayout();
     void BindEvents();
-    void RefreshWindowList(TRefreshFor Reason);
-    void RaiseLinesAboutToBePainted(TRefreshFor Reason);
-    void RunPendingRefresh();
-    void PostPendingRefresh();
-    void AddWindow(HWND Window, const wchar_t* Title, HICON Icon);
-    // Whether the line's window's program runs with higher rights than this one, asked once for each line.
-    bool LineElevated(int Index);
-    // What ends a line: the shield of a window of higher rights, the pin mark of a pinned one, or nothing;
-    // the title stops short of it.
-    struct TLineEnd {
-        enum { None, Shield, Pin } Kind;
-        TEndCell Cell;
-        TPinMark Mark;
-        int TextRight(int LineRight) const;
-    };
-    TLineEnd LineEndOf(int Index, const RECT& Rect);
-    // Whether the line's title is too wide for the room before its end, so that it shows cut.
-    bool TitleCut(int Index);
-    // The line that shows the window; -1 when none does.
-    int LineOf(TWindowHandle Window) const;
     void PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal Refusal);
     // The cue of a pin the window did not take: the warning sound, and a balloon on the pin button while the
     // main window is shown.
@@ -167,17 +144,6 @@ class TAppForm : public TForm {
     void ShowPinChange(TWindowHandle Window, TPinChange Change, TRefusal Refusal);
     // The pin button's caption for the line selected now.
     void ShowSelectedPinState();
-    // The submenu item whose picture the memo entry names, if it is still there.
-    TMenuItem* DrawnBefore(const TPictureMemo::TEntry* Entry) const;
-    // The line's entry; null for a line without one, and foreign line data is an invalid conversion.
-    const TListBoxItem* LineEntry(int Index) const;
-    // The icon a line shows and its height: its window's, or none, as tall as a standard icon, for a line
-    // without an entry.
-    struct TLineIcon {
-        HICON Handle;
-        int Height;
-    };
-    static TLineIcon LineIcon(const TListBoxItem* Entry);
 
     std::unique_ptr<TPinKeeper> FPins;
     TGlobalHotKey FHotKey;
@@ -187,18 +153,11 @@ class TAppForm : public TForm {
     DWORD FHotKeyLastAt = 0;
     TKeyReleaseWatch FHotKeyRelease;
     std::unique_ptr<TBalloonHint> FRefusalHint;
-    std::function<bool(HWND Window)> FCloakedQuery = [](HWND Window) { return wm::IsCloaked(Window); };
-    std::function<bool(HWND Window)> FElevatedQuery = wm::IsElevatedAboveUs;
     std::unique_ptr<TSeeThrough> FSeeThrough = std::make_unique<TSeeThrough>();
-    // The system's shield, shared: borrowed, never destroyed. Null where the system has none.
-    HICON FShield = nullptr;
     // The pin pointer, loaded from the program's resources when pointing first starts.
     TUniqueCursor FPinCursor;
-    // The refresh that runs, if one does.
-    std::unique_ptr<TRefreshState> FRefresh;
-    bool FRefreshPending = false;
-    // A refresh asked for by a showing waits among the pending ones: the one that runs keeps its promise.
-    bool FPendingForShowing = false;
+    // The list's lines and the tray submenu's items, their refresh and the lines' painting.
+    std::unique_ptr<TWindowList> FWindowList;
 };
 
 extern TAppForm* AppForm;

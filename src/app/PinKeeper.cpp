@@ -90,7 +90,7 @@ bool TPinKeeper::Pin(TWindowHandle Window) {
     // with no foreground window, fails it and is nothing to pin, nor to say anything of.
     if (!RequestBand(Window, true, true)) {
         const DWORD error = ::GetLastError();
-        if (wm::IsWindowAlive(Window)) {
+        if (WindowManager::IsWindowAlive(Window)) {
             Trace(L"window %08X: the topmost band was refused; not pinned", Window);
             Changed(Window, TPinChange::Refused,
                     error == ERROR_ACCESS_DENIED ? TRefusal::AccessDenied : TRefusal::KeptItsBand);
@@ -102,7 +102,8 @@ bool TPinKeeper::Pin(TWindowHandle Window) {
     // request after whatever is sent to it, so no answer tells that the request landed. The registry follows
     // the wait, which leaves the window manager and the target to themselves meanwhile; the wait lets sent
     // messages in, and a window of this thread has moved already, so handlers may have pinned it meanwhile.
-    const bool landed = wm::WaitForBand(WndFromHandle(Window), true, ::GetTickCount64() + wm::QuickAnswerMs);
+    const bool landed = WindowManager::WaitForBand(WndFromHandle(Window), true,
+                                                   ::GetTickCount64() + WindowManager::QuickAnswerMs);
     if (!Record(Window)) {
         Add(Window);
         Changed(Window, TPinChange::Toggled);
@@ -114,7 +115,7 @@ bool TPinKeeper::Pin(TWindowHandle Window) {
 
 void TPinKeeper::Unpin(TWindowHandle Window) {
     // The window's own move is asked for first: it is what the user waits for.
-    if (!RequestBand(Window, false, true) && wm::IsWindowAlive(Window))
+    if (!RequestBand(Window, false, true) && WindowManager::IsWindowAlive(Window))
         Trace(L"window %08X: leaving the topmost band was refused", Window);
     // Windows keeps owned windows in their owner's band and demotes an owner with an owned window, so an
     // owner tree has one pin state: every pinned window of the tree goes with the one asked for.
@@ -126,13 +127,14 @@ void TPinKeeper::Unpin(TWindowHandle Window) {
             tree.push_back(pinned);
     }
     for (const TWindowHandle window : tree)
-        if (window != Window && !RequestBand(window, false, false) && wm::IsWindowAlive(window))
+        if (window != Window && !RequestBand(window, false, false) && WindowManager::IsWindowAlive(window))
             Trace(L"window %08X: leaving the topmost band was refused", window);
     // As with a pin, the screen is given a moment to catch up with the toggle, and the keeping winds down
     // after it, leaving the window manager and the windows to themselves meanwhile. No check runs during the
     // wait (it comes by posted messages, the wait lets only sent ones in), and a toggle of this window is
     // refused, so the registry is final before any check could see the windows out of the band.
-    wm::WaitForBand(WndFromHandle(Window), false, ::GetTickCount64() + wm::QuickAnswerMs);
+    WindowManager::WaitForBand(WndFromHandle(Window), false,
+                               ::GetTickCount64() + WindowManager::QuickAnswerMs);
     for (const TWindowHandle window : tree) {
         Remove(window);
         Changed(window, TPinChange::Toggled);
@@ -145,7 +147,7 @@ void TPinKeeper::UnpinAll() {
         if (const auto window = TWindowHandle(FTopmostList.Get(i)); IsPinned(window) && !Toggling(window))
             windows.push_back(window);
     for (const TWindowHandle window : windows)
-        if (!RequestBand(window, false, false) && wm::IsWindowAlive(window))
+        if (!RequestBand(window, false, false) && WindowManager::IsWindowAlive(window))
             Trace(L"window %08X: leaving the topmost band was refused", window);
     for (const TWindowHandle window : windows)
         Remove(window);
@@ -178,7 +180,7 @@ void TPinKeeper::Check() {
             continue;
         // A closed window has no thread; a handle given to a new window has another one. Neither is the
         // window pinned here, and no stranger is put on top.
-        const bool inBand = wm::InTopmostBand(window);
+        const bool inBand = WindowManager::InTopmostBand(window);
         if ((!inBand || record->Awaited || wholeCheck) && IdentityOf(window) != record->Identity) {
             Remove(window);
             Changed(window, TPinChange::Forgotten);
@@ -200,7 +202,7 @@ void TPinKeeper::Probe(TWindowHandle Window) {
     TPinRecord* record = Record(Window);
     if (!record || record->Probing)
         return;
-    record->Probing = wm::Probe(Window, ProbeAnswered, reinterpret_cast<ULONG_PTR>(FOwner));
+    record->Probing = WindowManager::Probe(Window, ProbeAnswered, reinterpret_cast<ULONG_PTR>(FOwner));
 }
 
 void TPinKeeper::Answered(TWindowHandle Window) {
@@ -212,7 +214,7 @@ void TPinKeeper::Answered(TWindowHandle Window) {
     if (Toggling(Window) || IdentityOf(Window) != record->Identity)
         return;
     const ULONGLONG now = ::GetTickCount64();
-    if (wm::InTopmostBand(Window)) {
+    if (WindowManager::InTopmostBand(Window)) {
         Back(*record, now);
         return;
     }

@@ -6,7 +6,7 @@
 #include "PrivateMessages.h"
 #include "Handles.h"
 #include "IntList.h"
-#include "WinApi.h"
+#include "WindowManager.h"
 #include <functional>
 #include <vector>
 
@@ -79,17 +79,19 @@ class TPinKeeper {
     // The registry changed for the window (or, for a pin refused at once, did not take it).
     std::function<void(TWindowHandle Window, TPinChange Change, TRefusal Refusal)> OnChange;
     // Whose a window is. Tests replace it to show a handle taken over by another window.
-    std::function<wm::TWindowIdentity(TWindowHandle Window)> IdentityOf = wm::WindowIdentity;
+    std::function<WindowManager::TWindowIdentity(TWindowHandle Window)> IdentityOf =
+        WindowManager::WindowIdentity;
     // The root of a window's owner tree. Windows keeps owned windows in their owner's band and demotes an
     // owner with an owned window; Wine models neither, so tests replace it.
-    std::function<TWindowHandle(TWindowHandle Window)> RootOwnerOf = wm::RootOwner;
+    std::function<TWindowHandle(TWindowHandle Window)> RootOwnerOf = WindowManager::RootOwner;
     // The band request. Tests replace it to show a refusal Wine never gives.
-    std::function<bool(TWindowHandle Window, bool Topmost, bool Activate)> RequestBand = wm::RequestBand;
+    std::function<bool(TWindowHandle Window, bool Topmost, bool Activate)> RequestBand =
+        WindowManager::RequestBand;
 
   private:
     // What is known of a pinned window, kept at the same index as its handle in FTopmostList.
     struct TPinRecord {
-        wm::TWindowIdentity Identity;
+        WindowManager::TWindowIdentity Identity;
         // A request for the band (the pin, or a put-back) not yet seen carried out.
         bool Awaited = true;
         ULONGLONG FirstAnswerAt = 0; // the first answer since that request; 0: none yet

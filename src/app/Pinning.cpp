@@ -28,7 +28,8 @@ bool TAppForm::ToggleTopmost(TWindowHandle Window) {
     // Windows would refuse the band anyway; the line has its answer already, asked when it was painted.
     // The registry is asked last: for another process's window that is a question to the window server, and
     // F8's way to the band is the one a user times.
-    if (const int line = LineOf(Window); line >= 0 && LineElevated(line) && !IsTopmost(Window)) {
+    if (const int line = FWindowList->LineOf(Window);
+        line >= 0 && FWindowList->LineElevated(line) && !IsTopmost(Window)) {
         PinStateChanged(Window, TPinChange::Refused, TRefusal::AccessDenied);
         return false;
     }
@@ -44,14 +45,14 @@ void TAppForm::WinProcItemClick(TObject* Sender) {
 
 void TAppForm::ShowPinChange(TWindowHandle Window, TPinChange Change, TRefusal Refusal) {
     // The line's pin mark follows the registry whatever changed it.
-    if (const int line = LineOf(Window); line >= 0)
+    if (const int line = FWindowList->LineOf(Window); line >= 0)
         lbxProces->InvalidateLine(line);
     // A toggle's caller sets the captions it owns (the pin button's after a press, none after F8 or the
     // tray); a pin the keeping dropped, or the window refused, leaves the button offering to pin again.
     if (Change == TPinChange::Toggled)
         return;
     const int selected = lbxProces->ItemIndex();
-    if (selected >= 0 && selected == LineOf(Window))
+    if (selected >= 0 && selected == FWindowList->LineOf(Window))
         btnTopmost->SetCaption(PinStateCaption(false));
     if (Change == TPinChange::Refused)
         SayPinRefused(Refusal);
@@ -184,7 +185,7 @@ void TAppForm::TogglePinAt(POINT Point) {
 void TAppForm::lbxProcesMouseMove(TObject*, int X, int Y) {
     const int line = lbxProces->ItemAtPos(X, Y);
     // Only a cut title is offered whole: a tip that repeats what the line shows would be noise.
-    lbxProces->SetHint(line >= 0 && TitleCut(line) ? lbxProces->Text(line) : String());
+    lbxProces->SetHint(line >= 0 && FWindowList->TitleCut(line) ? lbxProces->Text(line) : String());
 }
 
 void TAppForm::miSwitchToThisWindowClick(TObject*) {
@@ -199,9 +200,9 @@ void TAppForm::BringSelectedToFront() {
     // main window, so that one is restored first.
     if (!IsTopmost(*window))
         Restore();
-    wm::ShowAndRaise(*window, SW_SHOWNORMAL);
-    wm::SetForeground(*window);
-    wm::SetActive(*window);
+    WindowManager::ShowAndRaise(*window, SW_SHOWNORMAL);
+    WindowManager::SetForeground(*window);
+    WindowManager::SetActive(*window);
 }
 
 void TAppForm::miCloseProcClick(TObject*) {
@@ -213,7 +214,7 @@ void TAppForm::CloseSelected() {
     if (!window)
         return;
     // The request is only queued: a window that asks to save, or refuses, stays open, yet its line goes now.
-    wm::RequestClose(*window);
+    WindowManager::RequestClose(*window);
     lbxProces->Delete(lbxProces->ItemIndex());
 }
 
@@ -236,7 +237,7 @@ void TAppForm::WMHotKey(TMessage& Message) {
     HotKeyReleased();
     // The toggle first: F8's way to the band is the one a user times. Its wait lets sent messages in, never
     // the posted repeats, which the release watch below deals with.
-    ToggleTopmost(wm::ForegroundWindow());
+    ToggleTopmost(WindowManager::ForegroundWindow());
     // Watched before the key is read, so that a release between the two is not missed.
     const bool watching = FHotKeyRelease.Start(Handle(), VK_F8, CM_HOTKEYRELEASED);
     if (watching && (::GetAsyncKeyState(VK_F8) & 0x8000)) {

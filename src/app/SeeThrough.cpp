@@ -13,7 +13,7 @@ bool IsLayered(HWND Wnd) {
 // A change of another thread's window's style is sent to that thread and waited for without a bound, so a
 // window that does not answer the probe is not asked. Handlers of ours may run during the probe.
 bool Answers(HWND Wnd) {
-    return wm::OnThisThread(Wnd) || wm::OtherThreadAnswers(Wnd);
+    return WindowManager::OnThisThread(Wnd) || WindowManager::OtherThreadAnswers(Wnd);
 }
 } // namespace
 
@@ -61,7 +61,7 @@ bool TSeeThrough::Set(TWindowHandle Window, int Percent) {
             return false;
         TOriginal original;
         original.Window = Window;
-        original.Identity = wm::WindowIdentity(Window);
+        original.Identity = WindowManager::WindowIdentity(Window);
         original.Layered = IsLayered(wnd);
         if (original.Layered)
             ::GetLayeredWindowAttributes(wnd, &original.Key, &original.Alpha, &original.Flags);
@@ -97,7 +97,7 @@ void TSeeThrough::Restore(TWindowHandle Window) {
     // give the same window back twice.
     const TOriginal original = *found;
     std::erase_if(FOriginals, [Window](const TOriginal& O) { return O.Window == Window; });
-    if (wm::WindowIdentity(Window) == original.Identity)
+    if (WindowManager::WindowIdentity(Window) == original.Identity)
         GiveBack(original);
 }
 

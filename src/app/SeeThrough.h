@@ -1,7 +1,7 @@
 // See-through pins: the transparency given to other programs' windows, and each window's own layered state,
 // kept to be given back exactly.
 #pragma once
-#include "WinApi.h"
+#include "WindowManager.h"
 #include <vector>
 
 class TSeeThrough {
@@ -34,7 +34,7 @@ class TSeeThrough {
   private:
     struct TOriginal {
         TWindowHandle Window = 0;
-        wm::TWindowIdentity Identity;
+        WindowManager::TWindowIdentity Identity;
         bool Layered = false;
         COLORREF Key = 0;
         BYTE Alpha = 255;

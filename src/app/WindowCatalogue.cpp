@@ -1,7 +1,15 @@
 // The window catalogue's enumeration and reads.
 #include "WindowCatalogue.h"
-#include "WinApi.h"
+#include "WindowManager.h"
 #include <algorithm>
+#include <exception>
+
+namespace {
+struct TWindowCollection {
+    std::vector<HWND> Windows;
+    // An exception must not unwind through EnumWindows: the callback parks it here and stops the enumeration.
+    std::exception_ptr Failure;
+};
 
 BOOL CALLBACK EnumWindowsProc(HWND Window, LPARAM Context) {
     auto* collection = reinterpret_cast<TWindowCollection*>(Context);
@@ -13,6 +21,7 @@ BOOL CALLBACK EnumWindowsProc(HWND Window, LPARAM Context) {
         return FALSE;
     }
 }
+} // namespace
 
 std::vector<HWND> TopLevelWindows() {
     TWindowCollection collection;
@@ -41,7 +50,7 @@ HICON GetWindowIcon(HWND Window, TIconWaitBudget* Budget) {
     if (auto classIcon = reinterpret_cast<HICON>(::GetClassLongPtrW(Window, GCLP_HICON)))
         return classIcon;
     // A window of this thread answers inside the call: there is nothing to wait for and nothing to charge.
-    if (wm::OnThisThread(Window))
+    if (WindowManager::OnThisThread(Window))
         return reinterpret_cast<HICON>(::SendMessageW(Window, WM_GETICON, ICON_BIG, 0));
     // Any other window may be busy or hung. SMTO_ABORTIFHUNG returns at once for a window the system already
     // knows to be hung; the allowance bounds the rest, and once the refresh's time is spent nobody is asked.
@@ -49,7 +58,7 @@ HICON GetWindowIcon(HWND Window, TIconWaitBudget* Budget) {
     if (timeout == 0)
         return nullptr;
     DWORD_PTR icon = 0;
-    const int64_t start = wm::NowMicroseconds();
+    const int64_t start = WindowManager::NowMicroseconds();
     // Messages other threads send to this one run handlers of ours during the wait (no SMTO_BLOCK, so that
     // two programs asking each other cannot deadlock): the caller holds nothing across it.
     LRESULT answered =
@@ -57,7 +66,7 @@ HICON GetWindowIcon(HWND Window, TIconWaitBudget* Budget) {
     // Handlers of ours that ran during the wait (a menu held open, the help box) took time that is not this
     // window's: it is charged no more than it was allowed.
     if (Budget)
-        Budget->Spend(std::min<int64_t>(wm::NowMicroseconds() - start, int64_t(timeout) * 1000));
+        Budget->Spend(std::min<int64_t>(WindowManager::NowMicroseconds() - start, int64_t(timeout) * 1000));
     return answered ? reinterpret_cast<HICON>(icon) : nullptr;
 }
 

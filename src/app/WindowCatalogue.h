@@ -2,24 +2,31 @@
 // icon. Every call here that asks a window may let messages that other threads send run handlers of ours.
 #pragma once
 #include "Graphics.h"
-#include "RefreshState.h"
 #include <windows.h>
-#include <exception>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-// The enumeration's callback: collects every top-level window into the TWindowCollection that Context
-// points to. It reads nothing of the windows, so that the enumeration is one quick pass whatever their
-// number; the windows are sorted out afterwards, where sent messages are let in.
-BOOL CALLBACK EnumWindowsProc(HWND Window, LPARAM Context);
+// A window may keep a refresh waiting for its icon IconWaitPerWindowMs, all windows of one refresh together
+// IconWaitPerRefreshMs.
+constexpr unsigned IconWaitPerWindowMs = 50;
+constexpr unsigned IconWaitPerRefreshMs = 250;
 
-struct TWindowCollection {
-    std::vector<HWND> Windows;
-    // An exception must not unwind through EnumWindows: the callback parks it here and stops the enumeration.
-    std::exception_ptr Failure;
+// What one refresh may still spend waiting for icons.
+class TIconWaitBudget {
+  public:
+    explicit TIconWaitBudget(unsigned Milliseconds) : FRemainingUs(int64_t(Milliseconds) * 1000) {}
+    // Whole milliseconds the next request may wait; 0 once the refresh has used up its time.
+    unsigned Allowance() const;
+    void Spend(int64_t Microseconds) { FRemainingUs -= Microseconds; }
+
+  private:
+    int64_t FRemainingUs;
 };
-// Every top-level window, in z-order, the topmost first.
+
+// Every top-level window, in z-order, the topmost first. The enumeration reads nothing of the windows, so it
+// is one quick pass whatever their number; they are sorted out afterwards, where sent messages are let in.
 std::vector<HWND> TopLevelWindows();
 
 // A window the list shows: shown, without a parent (an owned pop-up, a dialog say, has its owner as parent;

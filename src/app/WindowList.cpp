@@ -1,7 +1,8 @@
 // The refresh of the window list and the tray submenu, and the painting of the list's lines.
-#include "FormApp.h"
-#include "ListGeometry.h"
+#include "WindowList.h"
 #include "ScopeExit.h"
+#include "WindowCatalogue.h"
+#include "WindowManager.h"
 #include "myctrls.h"
 #include <algorithm>
 #include <exception>
@@ -28,62 +29,75 @@ void TPictureMemo::Remember(const TEntry& Entry) {
     FNext = (FNext + 1) % Capacity;
 }
 
-void TAppForm::btnRefreshClick(TObject*) {
-    RefreshWindows();
+struct TWindowList::TRefreshState {
+    // Every top-level window, in the order the enumeration delivered them.
+    std::vector<HWND> Windows;
+    TIconWaitBudget IconWait{IconWaitPerRefreshMs};
+    TPictureMemo Pictures;
+};
+
+TWindowList::TWindowList(TParts Parts) : FParts(Parts) {
+    // Shared: the system keeps it for the process, and it is never destroyed here.
+    FShield = static_cast<HICON>(::LoadImageW(nullptr, MAKEINTRESOURCEW(32518) /* IDI_SHIELD */, IMAGE_ICON,
+                                              ::GetSystemMetrics(SM_CXSMICON),
+                                              ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
 }
 
-void TAppForm::RefreshWindows(TRefreshFor Reason) {
-    FRefreshPending = true;
+TWindowList::~TWindowList() = default;
+
+void TWindowList::Refresh(TRefreshFor Reason) {
+    FPending = true;
     FPendingForShowing = FPendingForShowing || Reason == TRefreshFor::Showing;
-    RunPendingRefresh();
+    RunPending();
 }
 
-void TAppForm::RunPendingRefresh() {
+void TWindowList::RunPending() {
     // A refresh asked for while one runs, or while a menu shows the submenu's items, would pull lines and
     // items from under them. It is remembered instead and runs from the message queue once they are done
     // (PostPendingRefresh); any number of such requests make one refresh.
-    if (!FRefreshPending || FRefresh || pmeuTray->Tracking() || pmeuItems->Tracking())
+    if (!FPending || FRefresh || FParts.TrayMenu.Tracking() || FParts.ListMenu.Tracking())
         return;
-    FRefreshPending = false;
-    RefreshWindowList(std::exchange(FPendingForShowing, false) ? TRefreshFor::Showing : TRefreshFor::Request);
+    FPending = false;
+    RunRefresh(std::exchange(FPendingForShowing, false) ? TRefreshFor::Showing : TRefreshFor::Request);
 }
 
-void TAppForm::PostPendingRefresh() {
-    if (FRefreshPending)
-        ::PostMessageW(Handle(), CM_PENDINGREFRESH, 0, 0);
+void TWindowList::PostPending() {
+    if (FPending)
+        ::PostMessageW(FParts.Form.Handle(), CM_PENDINGREFRESH, 0, 0);
 }
 
-void TAppForm::RefreshWindowList(TRefreshFor Reason) {
+void TWindowList::RunRefresh(TRefreshFor Reason) {
     FRefresh = std::make_unique<TRefreshState>();
     // A request that came during this refresh is posted, not run here: requests that keep coming during each
     // refresh still leave the queue its turn.
     TScopeExit done([this] {
         FRefresh.reset();
-        PostPendingRefresh();
+        PostPending();
     });
-    lbxProces->BeginUpdate();
-    TScopeExit update([this] { lbxProces->EndUpdate(); });
-    lbxProces->Clear();
-    miWinProcs->Clear();
+    TListBox& lines = FParts.Lines;
+    lines.BeginUpdate();
+    TScopeExit update([&lines] { lines.EndUpdate(); });
+    lines.Clear();
+    FParts.Items.Clear();
     FRefresh->Windows = TopLevelWindows();
     // A refresh for the showing runs before the form appears, so it would not list the form anyway; one
     // deferred from a showing runs after, and keeps the same promise.
-    const HWND leftOut = Reason == TRefreshFor::Showing ? Handle() : nullptr;
+    const HWND leftOut = Reason == TRefreshFor::Showing ? FParts.Form.Handle() : nullptr;
     // Every call below that asks a window may let messages that other threads send run handlers of ours,
     // which may toggle, close a line, open a menu or ask for another refresh (deferred); so each window is
     // taken by value and the list, the submenu and the memo are reached afresh after every wait.
-    int64_t lastLetIn = wm::NowMicroseconds();
+    int64_t lastLetIn = WindowManager::NowMicroseconds();
     for (size_t i = 0; i < FRefresh->Windows.size(); ++i) {
         // Thousands of windows whose titles and icons come without asking them (reading them is a round trip
         // to the window server all the same) would otherwise keep messages sent to the program waiting for
         // the whole refresh.
-        if (const int64_t now = wm::NowMicroseconds(); now - lastLetIn >= LetSentMessagesInUs) {
-            wm::LetSentMessagesIn();
+        if (const int64_t now = WindowManager::NowMicroseconds(); now - lastLetIn >= LetSentMessagesInUs) {
+            WindowManager::LetSentMessagesIn();
             lastLetIn = now;
         }
         const HWND window = FRefresh->Windows[i];
         // Cloaked windows (another virtual desktop's, say) are as far out of sight as hidden ones.
-        if (window == leftOut || !IsListable(window) || (FCloakedQuery && FCloakedQuery(window)))
+        if (window == leftOut || !IsListable(window) || (CloakedQuery && CloakedQuery(window)))
             continue;
         const std::wstring title = WindowTitle(window);
         if (title.empty())
@@ -95,24 +109,25 @@ void TAppForm::RefreshWindowList(TRefreshFor Reason) {
     RaiseLinesAboutToBePainted(Reason);
 }
 
-void TAppForm::RaiseLinesAboutToBePainted(TRefreshFor Reason) {
+void TWindowList::RaiseLinesAboutToBePainted(TRefreshFor Reason) {
     // A list in sight, or in a form being shown, is painted right after a refresh, and the lines it paints
     // raise the line height. Raised from inside the paint, the height lays every line out again and the list
     // is painted twice, the scroll bar included (which alone costs milliseconds under Wine); raised here,
     // inside the refresh's update, it costs neither. So the lines the coming paint will draw, from the top
     // (the refresh emptied the list), raise it now as their painting would; the drawing still raises it for
     // any line it meets later.
-    const bool painted = ::IsWindowVisible(lbxProces->Handle()) || Reason == TRefreshFor::Showing;
-    if (!painted || ::IsIconic(Handle()))
+    TListBox& lines = FParts.Lines;
+    const bool painted = ::IsWindowVisible(lines.Handle()) || Reason == TRefreshFor::Showing;
+    if (!painted || ::IsIconic(FParts.Form.Handle()))
         return;
     RECT client{};
-    ::GetClientRect(lbxProces->Handle(), &client);
-    lbxProces->SetItemHeight(
-        RaisedHeightOfLinesInSight(lbxProces->ItemHeight(), int(client.bottom), lbxProces->Count(),
+    ::GetClientRect(lines.Handle(), &client);
+    lines.SetItemHeight(
+        RaisedHeightOfLinesInSight(lines.ItemHeight(), int(client.bottom), lines.Count(),
                                    [this](int Index) { return LineIcon(LineEntry(Index)).Height; }));
 }
 
-void TAppForm::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {
+void TWindowList::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {
     const TWindowHandle handle = HandleFromWnd(Window);
     auto item = std::make_unique<TMenuItem>();
     item->Caption = Title;
@@ -126,68 +141,72 @@ void TAppForm::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {
         picture.SetSize(image->Width(), image->Height());
         image->Draw(picture.Draw().Handle(), 0, 0);
         picture.MakeBottomLeftTransparent();
-        memo.Remember({Icon, miWinProcs->Count(), item->Tag});
+        memo.Remember({Icon, FParts.Items.Count(), item->Tag});
     }
     // The picture has the icon's size: the line learns its icon's height from it, once, and its painting
     // never measures the icon again.
     const int iconHeight = picture.Height();
-    item->OnClick = [this](TObject* Sender) { WinProcItemClick(Sender); };
-    miWinProcs->Add(std::move(item));
+    item->OnClick = OnItemClick;
+    FParts.Items.Add(std::move(item));
 
     auto entry = std::make_unique<TListBoxItem>();
     entry->SetWindowHandle(handle);
     entry->SetIconHandle(Icon, iconHeight);
-    lbxProces->AddObject(Title, std::move(entry));
+    FParts.Lines.AddObject(Title, std::move(entry));
 }
 
-bool TAppForm::LineElevated(int Index) {
-    auto* entry = CheckedCast<TListBoxItem>(lbxProces->Object(Index));
+bool TWindowList::LineElevated(int Index) {
+    auto* entry = CheckedCast<TListBoxItem>(FParts.Lines.Object(Index));
     if (!entry)
         return false;
     // Asked when the line is first painted, not at the refresh: only the lines in sight pay for the question,
     // which costs several round trips to the server under Wine, and rights never change in a process's life.
     if (!entry->ElevationKnown())
-        entry->SetElevated(FElevatedQuery && FElevatedQuery(WndFromHandle(entry->WindowHandle())));
+        entry->SetElevated(ElevatedQuery && ElevatedQuery(WndFromHandle(entry->WindowHandle())));
     return entry->Elevated();
 }
 
-TMenuItem* TAppForm::DrawnBefore(const TPictureMemo::TEntry* Entry) const {
-    if (!Entry || Entry->Index >= miWinProcs->Count())
+TMenuItem* TWindowList::DrawnBefore(const TPictureMemo::TEntry* Entry) const {
+    if (!Entry || Entry->Index >= FParts.Items.Count())
         return nullptr;
-    TMenuItem* item = miWinProcs->Items(Entry->Index);
+    TMenuItem* item = FParts.Items.Items(Entry->Index);
     return item->Tag == Entry->Tag && item->HasBitmap() ? item : nullptr;
 }
 
-const TListBoxItem* TAppForm::LineEntry(int Index) const {
-    return CheckedCast<TListBoxItem>(lbxProces->Object(Index));
+const TListBoxItem* TWindowList::LineEntry(int Index) const {
+    return CheckedCast<TListBoxItem>(FParts.Lines.Object(Index));
 }
 
-TAppForm::TLineIcon TAppForm::LineIcon(const TListBoxItem* Entry) {
+TWindowList::TLineIcon TWindowList::LineIcon(const TListBoxItem* Entry) {
     return Entry ? TLineIcon{Entry->IconHandle(), Entry->IconHeight()}
                  : TLineIcon{nullptr, ::GetSystemMetrics(SM_CYICON)};
 }
 
-int TAppForm::LineOf(TWindowHandle Window) const {
-    for (int i = 0; i < lbxProces->Count(); ++i)
+int TWindowList::LineOf(TWindowHandle Window) const {
+    for (int i = 0; i < FParts.Lines.Count(); ++i)
         if (const TListBoxItem* entry = LineEntry(i); entry && entry->WindowHandle() == Window)
             return i;
     return -1;
 }
 
-TAppForm::TLineEnd TAppForm::LineEndOf(int Index, const RECT& Rect) {
+TWindowList::TLineEnd TWindowList::LineEndOf(int Index, const RECT& Rect) {
     const TListBoxItem* entry = LineEntry(Index);
     if (!entry)
         return {TLineEnd::None, {}, {}};
+    const TForm& form = FParts.Form;
     // A window of higher rights shows the shield where a pin would be: it cannot be pinned from here.
     if (FShield && LineElevated(Index))
-        return {TLineEnd::Shield, ShieldCellOf(Rect.right, Rect.top, Rect.bottom, Scale(16), Scale(4)), {}};
-    if (IsTopmost(entry->WindowHandle()))
-        return {
-            TLineEnd::Pin, {}, PinMarkOf(Rect.right, Rect.top, Rect.bottom, Scale(8), Scale(12), Scale(4))};
+        return {TLineEnd::Shield,
+                ShieldCellOf(Rect.right, Rect.top, Rect.bottom, form.Scale(16), form.Scale(4)),
+                {}};
+    if (IsPinned && IsPinned(entry->WindowHandle()))
+        return {TLineEnd::Pin,
+                {},
+                PinMarkOf(Rect.right, Rect.top, Rect.bottom, form.Scale(8), form.Scale(12), form.Scale(4))};
     return {TLineEnd::None, {}, {}};
 }
 
-int TAppForm::TLineEnd::TextRight(int LineRight) const {
+int TWindowList::TLineEnd::TextRight(int LineRight) const {
     switch (Kind) {
     case Shield:
         return Cell.TextRight;
@@ -199,27 +218,28 @@ int TAppForm::TLineEnd::TextRight(int LineRight) const {
     return LineRight;
 }
 
-bool TAppForm::TitleCut(int Index) {
-    const RECT r = lbxProces->ItemRect(Index);
+bool TWindowList::TitleCut(int Index) {
+    TListBox& lines = FParts.Lines;
+    const RECT r = lines.ItemRect(Index);
     if (::IsRectEmpty(&r))
         return false;
     const int textLeft = IconCellRight(r.top, r.bottom);
-    return lbxProces->TextWidth(lbxProces->Text(Index)) > LineEndOf(Index, r).TextRight(r.right) - textLeft;
+    return lines.TextWidth(lines.Text(Index)) > LineEndOf(Index, r).TextRight(r.right) - textLeft;
 }
 
-void TAppForm::lbxProcesDrawItem(TWinControl*, int Index, RECT Rect, TOwnerDrawState) {
-    const TListBoxItem* entry = LineEntry(Index);
-    const TLineIcon icon = LineIcon(entry);
-    TCanvas& canvas = lbxProces->Canvas();
+void TWindowList::DrawLine(int Index, RECT Rect) {
+    TListBox& lines = FParts.Lines;
+    const TLineIcon icon = LineIcon(LineEntry(Index));
+    TCanvas& canvas = lines.Canvas();
     canvas.FillRect(Rect);
     const int textLeft = IconCellRight(Rect.top, Rect.bottom);
     // Raising the height lays every line out again and repaints the list; what is drawn below is then painted
     // over at the new height.
-    lbxProces->SetItemHeight(RaisedItemHeight(lbxProces->ItemHeight(), icon.Height));
+    lines.SetItemHeight(RaisedItemHeight(lines.ItemHeight(), icon.Height));
     // Drawn at its own size; the handle is borrowed.
     if (icon.Handle)
         ::DrawIconEx(canvas.Handle(), Rect.left, Rect.top, icon.Handle, 0, 0, 0, nullptr, DI_NORMAL);
-    const String text = lbxProces->Text(Index);
+    const String text = lines.Text(Index);
     const int textTop = CenteredTextTop(Rect.top, Rect.bottom, canvas.TextHeight(text));
     const TLineEnd end = LineEndOf(Index, Rect);
     if (end.Kind == TLineEnd::None) {

@@ -2,7 +2,7 @@
 #pragma once
 #include "Graphics.h"
 #include "SysUtils.h"
-#include "WinApi.h"
+#include "WindowManager.h"
 
 class TListBoxItem : public TObject {
   public:

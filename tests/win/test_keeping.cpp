@@ -183,7 +183,7 @@ TEST_F(Keeping, HandleNowOfAnotherWindowIsForgottenAndNotPutOnTop) {
         AppForm->ToggleTopmost(HandleFromWnd(wnd));
     AppForm->Pins().IdentityOf =
         [taken = std::vector{HandleFromWnd(A), HandleFromWnd(B), HandleFromWnd(C)}](TWindowHandle Window) {
-            wm::TWindowIdentity identity = wm::WindowIdentity(Window);
+            WindowManager::TWindowIdentity identity = WindowManager::WindowIdentity(Window);
             if (std::find(taken.begin(), taken.end(), Window) != taken.end())
                 identity.ThreadId += 1;
             return identity;

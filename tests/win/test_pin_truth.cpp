@@ -261,7 +261,7 @@ TEST_F(PinTruth, AShieldedWindowsPinIsRefusedAtOnceWithoutAsking) {
     int requests = 0;
     AppForm->Pins().RequestBand = [&requests](TWindowHandle Window, bool Topmost, bool Activate) {
         ++requests;
-        return wm::RequestBand(Window, Topmost, Activate);
+        return WindowManager::RequestBand(Window, Topmost, Activate);
     };
     AppForm->ToggleSelected();
     EXPECT_EQ(requests, 0) << "the window manager was asked";
@@ -278,7 +278,7 @@ TEST_F(PinTruth, AnOwnerTreeHasOnePinState) {
     TTargetProcess targets({L"树 根", L"树 枝", L"树 外"});
     const HWND root = targets.Window(0), owned = targets.Window(1), other = targets.Window(2);
     AppForm->Pins().RootOwnerOf = [root, owned](TWindowHandle Window) {
-        return Window == HandleFromWnd(owned) ? HandleFromWnd(root) : wm::RootOwner(Window);
+        return Window == HandleFromWnd(owned) ? HandleFromWnd(root) : WindowManager::RootOwner(Window);
     };
     for (HWND unpinned : {owned, root}) {
         SCOPED_TRACE(unpinned == owned ? "the owned window unpinned" : "the owner unpinned");

@@ -13,7 +13,7 @@ std::vector<int64_t> Registry() {
     return values;
 }
 int64_t Entry(HWND Wnd) {
-    return int64_t(uint64_t(uint32_t(reinterpret_cast<uintptr_t>(Wnd))));
+    return HandleToInt64(HandleFromWnd(Wnd));
 }
 
 class PinningTest : public AppFixture {
@@ -51,8 +51,8 @@ TEST_F(PinningTest, TogglingTwicePinsThenRestoresBandAndRegistry) {
 // The system's answer to "higher rights than ours": no for another program that runs as this one does, and no
 // for our own window, so no line of an ordinary desktop shows a shield.
 TEST_F(PinningTest, WindowsOfProgramsWithOurRightsAreNotElevated) {
-    EXPECT_FALSE(wm::IsElevatedAboveUs(A));
-    EXPECT_FALSE(wm::IsElevatedAboveUs(AppForm->Handle()));
+    EXPECT_FALSE(WindowManager::IsElevatedAboveUs(A));
+    EXPECT_FALSE(WindowManager::IsElevatedAboveUs(AppForm->Handle()));
 }
 
 TEST_F(PinningTest, RegistryKeepsPinningOrderAndUnpinsOnlyTheOneWindow) {

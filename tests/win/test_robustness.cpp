@@ -44,7 +44,7 @@ class Robustness : public AppFixture {
     // A tray submenu entry for the window, made as the refresh makes them.
     static TMenuItem* TrayEntry(HWND Wnd) {
         TMenuItem* item = AppForm->miWinProcs->Add(std::make_unique<TMenuItem>());
-        item->Tag = intptr_t(int32_t(HandleFromWnd(Wnd)));
+        item->Tag = TagFromHandle(HandleFromWnd(Wnd));
         item->OnClick = [](TObject* Sender) { AppForm->WinProcItemClick(Sender); };
         return item;
     }
@@ -171,7 +171,7 @@ const TCommand Commands[] = {
     {"tray entry",
      [](HWND Wnd) {
          for (int i = 0; i < AppForm->miWinProcs->Count(); ++i)
-             if (AppForm->miWinProcs->Items(i)->Tag == intptr_t(int32_t(HandleFromWnd(Wnd))))
+             if (AppForm->miWinProcs->Items(i)->Tag == TagFromHandle(HandleFromWnd(Wnd)))
                  Choose(AppForm->miWinProcs->Items(i));
      }},
 };

@@ -126,12 +126,12 @@ TEST_F(SeeThrough, EveryRouteGivesTheWindowsTheirOwnStateBack) {
         {"keeping forgets",
          [] {
              AppForm->Pins().IdentityOf = [](TWindowHandle W) {
-                 wm::TWindowIdentity identity = wm::WindowIdentity(W);
+                 WindowManager::TWindowIdentity identity = WindowManager::WindowIdentity(W);
                  identity.ThreadId += 1;
                  return identity;
              };
              ASSERT_TRUE(PumpUntil([] { return AppForm->TopmostList().Count() == 0; }, 6000));
-             AppForm->Pins().IdentityOf = wm::WindowIdentity;
+             AppForm->Pins().IdentityOf = WindowManager::WindowIdentity;
          },
          false},
         {"keeping lets go",

@@ -1,6 +1,7 @@
 // The refresh: which windows become lines and submenu items, their titles, icons and pictures, who owns what,
 // and the bound on waiting for windows that do not answer.
 #include "AppFixture.h"
+#include "WindowCatalogue.h"
 #include "TestWindows.h"
 #include "myctrls.h"
 #include <climits>
@@ -419,7 +420,7 @@ TEST_F(WindowList, CloakedWindowsAreLeftOutOfTheListAndTheSubmenu) {
 TEST(WindowManager, CloakedIsTheCloakedAttributeOfTheWindowManager) {
     const struct {
         const char* Name;
-        wm::TWindowAttributeQuery Query;
+        WindowManager::TWindowAttributeQuery Query;
         bool Cloaked;
     } cases[] = {
         {"cloaked by the shell",
@@ -440,7 +441,7 @@ TEST(WindowManager, CloakedIsTheCloakedAttributeOfTheWindowManager) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(wm::IsCloaked(::GetDesktopWindow(), c.Query), c.Cloaked);
+        EXPECT_EQ(WindowManager::IsCloaked(::GetDesktopWindow(), c.Query), c.Cloaked);
     }
-    EXPECT_FALSE(wm::IsCloaked(::GetDesktopWindow())) << "Wine cloaks nothing";
+    EXPECT_FALSE(WindowManager::IsCloaked(::GetDesktopWindow())) << "Wine cloaks nothing";
 }

@@ -1,0 +1,84 @@
+// The window manager's operations the program uses, with the arguments it passes, in one place: the waits it
+// allows, the band, the probes, who a window belongs to and whether it is in sight.
+#pragma once
+#include "WindowHandle.h"
+#include <windows.h>
+#include <cstdint>
+
+namespace WindowManager {
+// How long a toggle waits for a window of another thread to show the band it asked for. A window that takes
+// longer is not judged by it: the keeper confirms or gives up the request later.
+constexpr UINT QuickAnswerMs = 100;
+
+// True for a window of the calling thread: a message to it is a plain call, with nothing to wait for.
+bool OnThisThread(HWND Wnd);
+
+// The probe of a window of another thread: true when that thread comes past it within QuickAnswerMs. A window
+// the system already knows to be hung fails at once. It tells that the thread runs, never that a request
+// queued before it has landed. Messages other threads send to this one run handlers of ours during the wait.
+bool OtherThreadAnswers(HWND Wnd);
+
+// Microseconds of the performance counter. std::chrono's steady clock reaches the same counter only through
+// winpthread's clock functions, which the executable otherwise has no use for.
+int64_t NowMicroseconds();
+
+// Runs the messages that other threads have sent to this one and leaves posted ones to the message loop.
+// Handlers of ours may run in it, as in any wait.
+void LetSentMessagesIn();
+
+// The band as the window manager shows it. Reading the style sends nothing and never waits.
+bool InTopmostBand(TWindowHandle Window);
+
+// Lets messages sent to this thread run until the window shows the band or the deadline (GetTickCount64)
+// passes. The band is read, not waited for, so each round sleeps a tick.
+bool WaitForBand(HWND Wnd, bool Topmost, ULONGLONG Deadline);
+
+// Asks for the topmost band (HWND_TOPMOST) or the normal band (HWND_NOTOPMOST), position and size kept.
+// Another thread's window always gets the request queued (SWP_ASYNCWINDOWPOS): a busy or hung one moves when
+// its thread runs again and cannot hold the caller, and the answer says only whether the request was
+// accepted, never that it has landed. A window of this thread moves inside the call. Without Activate the
+// window keeps its place in the activation order: putting a pin back must not take the user's focus. False
+// when the window manager refuses the request at once (GetLastError tells why: ERROR_ACCESS_DENIED for a
+// window of a program with higher rights).
+bool RequestBand(TWindowHandle Window, bool Topmost, bool Activate);
+// Sends the window a message that does nothing, without waiting: Answered runs on this thread, inside its
+// message loop, once the window's thread has handled the message. A thread that handles sent messages before
+// its queue (Windows) answers ahead of a request queued before the probe, so an answer tells that the thread
+// runs, not that the request has landed.
+bool Probe(TWindowHandle Window, SENDASYNCPROC Answered, ULONG_PTR Data);
+// The window at the root of the window's chain of owners: the window itself when it has no owner; 0 for a
+// handle that is no window.
+TWindowHandle RootOwner(TWindowHandle Window);
+// True once the system counts the window as not answering (five seconds on Windows); asks nothing of it.
+bool IsHung(TWindowHandle Window);
+
+// Who a window belongs to. A handle the window manager hands to a new window comes with another thread (and
+// usually process); a closed window's handle has none (0, 0).
+struct TWindowIdentity {
+    DWORD ThreadId = 0;
+    DWORD ProcessId = 0;
+    bool operator==(const TWindowIdentity&) const = default;
+};
+TWindowIdentity WindowIdentity(TWindowHandle Window);
+
+// Windows 8 and later cloak windows that stay "visible" but are not on screen (another virtual desktop's,
+// suspended store apps). No dwmapi, or a failed call (Windows 7 without composition, Wine), means shown.
+// Query is DwmGetWindowAttribute's form: the system's, or one a test names.
+using TWindowAttributeQuery = HRESULT (*)(HWND Wnd, DWORD Attribute, void* Value, DWORD Size);
+bool IsCloaked(HWND Wnd);
+bool IsCloaked(HWND Wnd, TWindowAttributeQuery Query);
+
+// True for a window of a program with higher rights than ours, which Windows does not let us move. A program
+// of higher integrity refuses even the question: a refusal is the answer.
+bool IsElevatedAboveUs(HWND Wnd);
+
+bool IsWindowAlive(TWindowHandle Window);
+// Shown with the command, then raised to the top of its band. Another thread's window gets both requests
+// queued: one that answers a probe may still spend seconds over the move itself, or hang right after it.
+void ShowAndRaise(TWindowHandle Window, int Command);
+void SetForeground(TWindowHandle Window);
+void SetActive(TWindowHandle Window);
+// Queues the close request for the window's own thread and returns at once.
+void RequestClose(TWindowHandle Window);
+TWindowHandle ForegroundWindow();
+} // namespace WindowManager
