@@ -1,3 +1,4 @@
+// The window manager's operations. What each one waits for, if anything, is said where it is declared.
 #include "WindowManager.h"
 #include "DynCalls.h"
 
