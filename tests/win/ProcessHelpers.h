@@ -89,6 +89,9 @@ inline bool WaitFor(const std::function<bool()>& Condition, DWORD TimeoutMs = 50
 }
 
 inline constexpr wchar_t KestrowTitle[] = L"Tavrik窗口置顶";
+// The pin button's captions, which the list menu's pin command shares: the offer to pin, the offer to unpin.
+inline constexpr wchar_t Pin[] = L"置顶(&T)";
+inline constexpr wchar_t Unpin[] = L"还原(&T)";
 
 // The program's main window once it shows (a cold Wine start can take seconds), or null if it never does.
 inline HWND WaitForMainWindow(const TChildProcess& Program) {
@@ -114,6 +117,14 @@ inline int ListLineOf(HWND List, const std::wstring& Text) {
             return i;
     }
     return -1;
+}
+
+// Selects a line of the main window's list, of any process, as a user's click does: the selection moves, then
+// the list box tells the window.
+inline void ClickListLine(HWND Main, HWND List, int Line) {
+    ::SendMessageW(List, LB_SETCURSEL, WPARAM(Line), 0);
+    ::SendMessageW(Main, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(List), LBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(List));
 }
 
 // Synthesised input, as a user's: a mouse event, at a place on the primary screen when it moves the pointer.
