@@ -1,10 +1,11 @@
 // Starting a program, finding its main window from outside and ending it, for the benchmarks that start
 // programs and time them.
 #pragma once
+#include "Launch.h"
 #include <windows.h>
 #include <cstdio>
-#include <cwchar>
-#include <iterator>
+#include <string>
+#include <vector>
 
 // The visible, captioned top-level window of the process, or null. Kestrow's tray window is a hidden pop-up;
 // its main window, like a floor's, is shown with a caption.
@@ -35,29 +36,22 @@ inline bool Answers(HWND Wnd) {
 }
 
 // Starts the program with the arguments; says why on standard error when it cannot, naming the benchmark.
-inline bool StartProcess(const char* Benchmark, const wchar_t* Exe, const wchar_t* Arguments,
-                         PROCESS_INFORMATION& Info) {
-    wchar_t commandLine[2 * MAX_PATH];
-    std::swprintf(commandLine, std::size(commandLine), L"\"%ls\" %ls", Exe, Arguments);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    if (::CreateProcessW(Exe, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &Info))
-        return true;
-    std::fprintf(stderr, "%s: cannot start %ls (error %lu)\n", Benchmark, Exe, ::GetLastError());
-    return false;
+inline TProcess StartProcess(const char* Benchmark, const wchar_t* Exe,
+                             const std::vector<std::wstring>& Arguments = {}) {
+    TProcess process = TProcess::Start(Exe, Arguments);
+    if (!process)
+        std::fprintf(stderr, "%s: cannot start %ls (error %lu)\n", Benchmark, Exe, ::GetLastError());
+    return process;
 }
 
 // Asks the program to close through its main window, if it has one, and ends it if it has not gone within ten
-// seconds.
-inline void EndProcess(PROCESS_INFORMATION& Info, HWND Main) {
+// seconds. Its handles go with it.
+inline void EndProcess(TProcess& Process, HWND Main) {
     if (Main)
         ::PostMessageW(Main, WM_CLOSE, 0, 0);
-    if (::WaitForSingleObject(Info.hProcess, 10000) != WAIT_OBJECT_0) {
-        ::TerminateProcess(Info.hProcess, 1);
-        ::WaitForSingleObject(Info.hProcess, 5000);
-    }
-    ::CloseHandle(Info.hThread);
-    ::CloseHandle(Info.hProcess);
+    if (!Process.Wait(10000))
+        Process.Terminate(1, 5000);
+    Process = TProcess();
 }
 
 inline bool InBand(HWND Wnd) {

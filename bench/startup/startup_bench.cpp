@@ -29,25 +29,21 @@ double MsSince(LARGE_INTEGER start) {
 
 TRunFigures RunOnce(const wchar_t* exe) {
     TRunFigures fig{false, 0, 0, -1};
-    wchar_t commandLine[MAX_PATH + 3];
-    swprintf(commandLine, MAX_PATH + 3, L"\"%ls\"", exe);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
-    if (!CreateProcessW(exe, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    const TProcess process = TProcess::Start(exe);
+    if (!process) {
         std::fprintf(stderr, "startup_bench: cannot start %ls (error %lu)\n", exe, GetLastError());
         return fig;
     }
     HWND shown = nullptr;
     while (!shown && MsSince(start) < 20000) {
-        shown = ShownWindowOf(pi.dwProcessId);
-        if (!shown && WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0)
+        shown = ShownWindowOf(process.Id());
+        if (!shown && process.Wait(1))
             break;
     }
     if (shown) {
-        WaitForInputIdle(pi.hProcess, 10000);
+        WaitForInputIdle(process.Handle(), 10000);
         // WaitForInputIdle reports the first idle moment only; a sent message that comes back proves the
         // thread is in its message loop now, past anything the show started.
         DWORD_PTR ignored;
@@ -56,7 +52,7 @@ TRunFigures RunOnce(const wchar_t* exe) {
             fig.Ok = true;
         }
         PROCESS_MEMORY_COUNTERS mem{};
-        if (GetProcessMemoryInfo(pi.hProcess, &mem, sizeof mem))
+        if (GetProcessMemoryInfo(process.Handle(), &mem, sizeof mem))
             fig.PeakWs = mem.PeakWorkingSetSize;
         if (HWND list = FindWindowExW(shown, nullptr, L"ListBox", nullptr))
             fig.ListLines = SendMessageW(list, LB_GETCOUNT, 0, 0);
@@ -64,18 +60,14 @@ TRunFigures RunOnce(const wchar_t* exe) {
     } else {
         std::fprintf(stderr, "startup_bench: %ls showed no main window\n", exe);
     }
-    DWORD exitCode = 0;
-    if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) {
+    if (!process.Wait(10000)) {
         std::fprintf(stderr, "startup_bench: %ls did not close; ended it\n", exe);
-        TerminateProcess(pi.hProcess, 1);
-        WaitForSingleObject(pi.hProcess, 5000);
+        process.Terminate(1, 5000);
         fig.Ok = false;
-    } else if (GetExitCodeProcess(pi.hProcess, &exitCode) && exitCode != 0) {
+    } else if (const DWORD exitCode = process.ExitCode(); exitCode != 0) {
         std::fprintf(stderr, "startup_bench: %ls exited with %lu\n", exe, exitCode);
         fig.Ok = false;
     }
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
     return fig;
 }
 

@@ -119,20 +119,20 @@ struct TSeries {
 // One start of the program: it comes up, the target is made the foreground window again, and each press is
 // timed once the program has finished with the one before.
 void RunRound(TSeries& Series, HWND Target, int Pairs, const TBandTime* BandTime, HANDLE BandChanged) {
-    PROCESS_INFORMATION info{};
-    if (!StartProcess("hotkey_bench", Series.Exe, L"", info)) {
+    TProcess program = StartProcess("hotkey_bench", Series.Exe);
+    if (!program) {
         ++Series.Failures;
         return;
     }
     HWND shown = nullptr;
     for (const double start = NowMs(); !shown && NowMs() - start < 20000; ::Sleep(5))
-        shown = ShownWindowOf(info.dwProcessId);
+        shown = ShownWindowOf(program.Id());
     // The hot key is registered before the window is shown; a message that comes back means the program's
     // thread is in its loop.
     if (!shown || !Answers(shown)) {
         std::fprintf(stderr, "hotkey_bench: %ls showed no window\n", Series.Exe);
         ++Series.Failures;
-        EndProcess(info, shown);
+        EndProcess(program, shown);
         return;
     }
     for (int attempt = 0; attempt < 100 && ::GetForegroundWindow() != Target; ++attempt) {
@@ -161,7 +161,7 @@ void RunRound(TSeries& Series, HWND Target, int Pairs, const TBandTime* BandTime
         }
         (pin ? Series.Pin : Series.Unpin).push_back(ms);
     }
-    EndProcess(info, shown);
+    EndProcess(program, shown);
     // The target leaves every round unpinned, whatever happened in it.
     if (InBand(Target))
         ::SetWindowPos(Target, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -221,8 +221,8 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int) {
         return 1;
     wchar_t self[MAX_PATH];
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    PROCESS_INFORMATION target{};
-    if (!StartProcess("hotkey_bench", self, L"--target", target))
+    TProcess target = StartProcess("hotkey_bench", self, {L"--target"});
+    if (!target)
         return 1;
     HWND targetWnd = nullptr;
     for (const double start = NowMs(); !targetWnd && NowMs() - start < 10000; ::Sleep(5))

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -155,8 +156,8 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int) {
 
     wchar_t self[MAX_PATH];
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    PROCESS_INFORMATION target{}, app{};
-    if (!StartProcess("pinkeep_bench", self, L"--target", target))
+    TProcess target = StartProcess("pinkeep_bench", self, {L"--target"}), app;
+    if (!target)
         return 1;
     std::vector<HWND> targets;
     for (const double start = NowMs(); targets.size() < TargetCount && NowMs() - start < 10000; ::Sleep(20)) {
@@ -164,14 +165,16 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int) {
         for (HWND wnd = nullptr; (wnd = ::FindWindowExW(nullptr, wnd, TargetClass, nullptr)) != nullptr;)
             targets.push_back(wnd);
     }
-    if (targets.size() != TargetCount || !StartProcess("pinkeep_bench", argv[1], L"", app)) {
+    if (targets.size() == TargetCount)
+        app = StartProcess("pinkeep_bench", argv[1]);
+    if (!app) {
         std::fprintf(stderr, "pinkeep_bench: the target windows or the program did not start\n");
         EndProcess(target, nullptr);
         return 1;
     }
     HWND shown = nullptr;
     for (const double start = NowMs(); !shown && NowMs() - start < 20000; ::Sleep(5))
-        shown = ShownWindowOf(app.dwProcessId);
+        shown = ShownWindowOf(app.Id());
     int failures = 0;
     if (!shown || !Answers(shown)) {
         std::fprintf(stderr, "pinkeep_bench: the program showed no window\n");
@@ -181,7 +184,7 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int) {
     }
     // Whatever the start left to do is over before anything is measured.
     ::Sleep(2000);
-    const TIdle unpinned = Idle(app.hProcess, argv[1], unpinnedSeconds);
+    const TIdle unpinned = Idle(app.Handle(), argv[1], unpinnedSeconds);
 
     for (HWND wnd : targets) {
         for (int attempt = 0; attempt < 100 && ::GetForegroundWindow() != wnd; ++attempt) {
@@ -196,7 +199,7 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int) {
         Answers(shown);
     }
     ::Sleep(1000);
-    const TIdle pinned = Idle(app.hProcess, argv[1], pinnedSeconds);
+    const TIdle pinned = Idle(app.Handle(), argv[1], pinnedSeconds);
 
     // Each window leaves the band three times, seconds apart: never often enough to be let go. The pauses
     // differ, so that the departures fall at every point of the check's period.

@@ -1,6 +1,7 @@
 // Times the window list's refresh against the floor under it (enumerate, filter, read titles, ask for icons),
 // measures what windows that do not answer add, and soaks the refresh and the painting for growth.
 #include "FormApp.h"
+#include "Launch.h"
 #include "WindowCatalogue.h"
 #include "TestWindows.h"
 #include "myctrls.h"
@@ -192,31 +193,23 @@ void Responsiveness(int Windows, bool ClassIconsOnly, int Refreshes) {
 // This benchmark started again with the arguments, its standard output read through a pipe.
 class TChild {
   public:
-    explicit TChild(const std::wstring& Arguments) {
+    explicit TChild(const std::vector<std::wstring>& Arguments) {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
         HANDLE write = nullptr;
         ::CreatePipe(&FRead, &write, &inherit, 0);
         ::SetHandleInformation(FRead, HANDLE_FLAG_INHERIT, 0);
         wchar_t self[MAX_PATH];
         ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-        std::wstring commandLine = L"\"" + std::wstring(self) + L"\" " + Arguments;
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        si.dwFlags = STARTF_USESTDHANDLES;
-        si.hStdOutput = write;
-        si.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-        if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                              &FInfo)) {
+        const TStdHandles redirect{write, ::GetStdHandle(STD_ERROR_HANDLE)};
+        FProcess = TProcess::Start(self, Arguments, &redirect);
+        if (!FProcess) {
             std::fprintf(stderr, "refresh_bench: cannot start a helper (error %lu)\n", ::GetLastError());
             std::exit(EXIT_FAILURE);
         }
         ::CloseHandle(write);
     }
     ~TChild() {
-        ::TerminateProcess(FInfo.hProcess, 0);
-        ::WaitForSingleObject(FInfo.hProcess, 5000);
-        ::CloseHandle(FInfo.hProcess);
-        ::CloseHandle(FInfo.hThread);
+        FProcess.Terminate(0, 5000);
         ::CloseHandle(FRead);
     }
     // The next line the child writes, without its line end; empty once it has ended.
@@ -229,11 +222,11 @@ class TChild {
                 line += c;
         return line;
     }
-    bool Running() const { return ::WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT; }
+    bool Running() const { return FProcess.Running(); }
 
   private:
     HANDLE FRead = nullptr;
-    PROCESS_INFORMATION FInfo{};
+    TProcess FProcess;
 };
 
 // The third process: Count visible, titled windows, as other programs' windows are; says "ready" once they
@@ -272,12 +265,12 @@ int Probe(HWND Form, int Milliseconds) {
 // How long a message that another process sends to the program waits while refreshes of the windows of a
 // third process run, one after another, each with its paint.
 void ResponsivenessFromAnotherProcess(int Windows, int Milliseconds) {
-    TChild owner(L"--windows " + std::to_wstring(Windows));
+    TChild owner({L"--windows", std::to_wstring(Windows)});
     if (owner.ReadLine() != "ready")
         return;
     TimeRefreshAndPaint(false);
-    TChild prober(L"--probe " + std::to_wstring(reinterpret_cast<uintptr_t>(AppForm->Handle())) + L" " +
-                  std::to_wstring(Milliseconds));
+    TChild prober({L"--probe", std::to_wstring(reinterpret_cast<uintptr_t>(AppForm->Handle())),
+                   std::to_wstring(Milliseconds)});
     std::vector<double> times;
     while (prober.Running())
         times.push_back(TimeRefreshAndPaint(false));

@@ -133,13 +133,47 @@ inline bool Pinned(HWND Wnd) {
     return AppForm->IsTopmost(HandleFromWnd(Wnd));
 }
 
+inline TListBox& List() {
+    return *AppForm->lbxProces;
+}
+
+// Selects the line as a user's click does: the selection moves, then the list box tells the form.
+inline void ClickLine(int Line) {
+    ClickListLine(AppForm->Handle(), List().Handle(), Line);
+}
+
+// Moves the selection to the window's line without telling the form, as a keyboard search or another program
+// may; with no line for the window the selection goes.
+inline void SelectLineOf(HWND Wnd) {
+    List().SetItemIndex(LineOf(Wnd));
+}
+
+// A press sent through the button's window procedure, where a real click arrives.
+inline void Click(TButton* Button) {
+    ::SendMessageW(Button->Handle(), BM_CLICK, 0, 0);
+}
+
+// The list's menu as it opens for the selected line, read without showing it.
+inline void OpenListMenu() {
+    AppForm->pmeuItems->OnPopup(AppForm->pmeuItems);
+}
+
+inline void PressPinButton() {
+    Click(AppForm->btnTopmost);
+}
+
+// Pin or Unpin: what the button offers for the selected line.
+inline String PinButtonCaption() {
+    return AppForm->btnTopmost->Caption();
+}
+
 // Creates the application object and the main window as the program does, without running the loop.
 class AppFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         FApplication = std::make_unique<TApplication>();
         Application->Initialize();
-        Application->Title = L"Tavrik窗口置顶";
+        Application->Title = KestrowTitle;
         Application->CreateForm(AppForm);
     }
     void TearDown() override {

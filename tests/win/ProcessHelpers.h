@@ -1,9 +1,11 @@
 // Starting the real program (or another test program) as a separate process and finding its windows.
 #pragma once
+#include "Launch.h"
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
+#include <vector>
 
 inline std::wstring WindowText(HWND Wnd) {
     wchar_t buffer[1024] = {};
@@ -13,27 +15,16 @@ inline std::wstring WindowText(HWND Wnd) {
 
 class TChildProcess {
   public:
-    explicit TChildProcess(const std::wstring& Exe, const std::wstring& Arguments = L"") {
-        std::wstring commandLine = L"\"" + Exe + L"\" " + Arguments;
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                              &FInfo))
+    explicit TChildProcess(const std::wstring& Exe, const std::vector<std::wstring>& Arguments = {})
+        : FProcess(TProcess::Start(Exe, Arguments)) {
+        if (!FProcess)
             ADD_FAILURE() << "cannot start the program, error " << ::GetLastError();
     }
-    ~TChildProcess() {
-        if (FInfo.hProcess) {
-            if (::WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT)
-                ::TerminateProcess(FInfo.hProcess, 99);
-            ::CloseHandle(FInfo.hProcess);
-            ::CloseHandle(FInfo.hThread);
-        }
-    }
-    TChildProcess(const TChildProcess&) = delete;
-    TChildProcess& operator=(const TChildProcess&) = delete;
+    // A test that failed half-way must not leave the program running into the next one.
+    ~TChildProcess() { FProcess.Terminate(99, 0); }
 
-    DWORD Id() const { return FInfo.dwProcessId; }
-    HANDLE Process() const { return FInfo.hProcess; }
+    DWORD Id() const { return FProcess.Id(); }
+    HANDLE Process() const { return FProcess.Handle(); }
 
     // The first visible top-level window of this process whose title starts with the prefix.
     HWND FindWindowByPrefix(const std::wstring& Prefix) const {
@@ -41,7 +32,7 @@ class TChildProcess {
             DWORD Pid;
             const std::wstring* Prefix;
             HWND Found;
-        } search{FInfo.dwProcessId, &Prefix, nullptr};
+        } search{FProcess.Id(), &Prefix, nullptr};
         ::EnumWindows(
             [](HWND w, LPARAM p) -> BOOL {
                 auto* s = reinterpret_cast<Search*>(p);
@@ -62,7 +53,7 @@ class TChildProcess {
         while (::GetTickCount() - start < TimeoutMs) {
             if (HWND w = FindWindowByPrefix(Prefix))
                 return w;
-            if (::WaitForSingleObject(FInfo.hProcess, 50) == WAIT_OBJECT_0)
+            if (FProcess.Wait(50))
                 return nullptr;
         }
         return nullptr;
@@ -70,14 +61,11 @@ class TChildProcess {
 
     // The exit code, or STILL_ACTIVE when it did not end in time.
     DWORD Wait(DWORD TimeoutMs) const {
-        DWORD code = STILL_ACTIVE;
-        if (::WaitForSingleObject(FInfo.hProcess, TimeoutMs) == WAIT_OBJECT_0)
-            ::GetExitCodeProcess(FInfo.hProcess, &code);
-        return code;
+        return FProcess.Wait(TimeoutMs) ? FProcess.ExitCode() : STILL_ACTIVE;
     }
 
   private:
-    PROCESS_INFORMATION FInfo{};
+    TProcess FProcess;
 };
 
 // Other processes answer on their own schedule, so a test polls until the condition holds or the time is up.
@@ -89,6 +77,9 @@ inline bool WaitFor(const std::function<bool()>& Condition, DWORD TimeoutMs = 50
 }
 
 inline constexpr wchar_t KestrowTitle[] = L"Tavrik窗口置顶";
+// The pin button's captions, which the list menu's pin command shares: the offer to pin, the offer to unpin.
+inline constexpr wchar_t Pin[] = L"置顶(&T)";
+inline constexpr wchar_t Unpin[] = L"还原(&T)";
 
 // The program's main window once it shows (a cold Wine start can take seconds), or null if it never does.
 inline HWND WaitForMainWindow(const TChildProcess& Program) {
@@ -114,6 +105,14 @@ inline int ListLineOf(HWND List, const std::wstring& Text) {
             return i;
     }
     return -1;
+}
+
+// Selects a line of the main window's list, of any process, as a user's click does: the selection moves, then
+// the list box tells the window.
+inline void ClickListLine(HWND Main, HWND List, int Line) {
+    ::SendMessageW(List, LB_SETCURSEL, WPARAM(Line), 0);
+    ::SendMessageW(Main, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(List), LBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(List));
 }
 
 // Synthesised input, as a user's: a mouse event, at a place on the primary screen when it moves the pointer.

@@ -41,9 +41,7 @@ TEST(Program, ClosingItsOwnLineEndsItWithExitCodeZero) {
     ::PostMessageW(refresh, BM_CLICK, 0, 0);
     ASSERT_TRUE(WaitFor([&] { return ListLineOf(list, caption) >= 0; }));
 
-    ::SendMessageW(list, LB_SETCURSEL, WPARAM(ListLineOf(list, caption)), 0);
-    ::SendMessageW(main, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(list), LBN_SELCHANGE),
-                   reinterpret_cast<LPARAM>(list));
+    ClickListLine(main, list, ListLineOf(list, caption));
     // The list's menu from the keyboard, "关闭(&C)" by its mnemonic.
     ::PostMessageW(main, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), LPARAM(-1));
     std::vector<HWND> menus;

@@ -36,22 +36,19 @@ TEST(ProcessPinning, PinButtonPinsTheSelectedWindowOfAnotherProgram) {
     HWND main = WaitForMainWindow(program);
     ASSERT_TRUE(main);
     HWND list = ChildWithClassAndText(main, L"ListBox", nullptr);
-    HWND button = ChildWithClassAndText(main, L"Button", L"置顶(&T)");
+    HWND button = ChildWithClassAndText(main, L"Button", Pin);
     ASSERT_TRUE(list && button);
     int line = ListLineOf(list, L"外部 甲");
     ASSERT_GE(line, 0) << "the refresh did not list the target";
 
-    // A user's click: the selection moves and the list box tells its parent.
-    ::SendMessageW(list, LB_SETCURSEL, WPARAM(line), 0);
-    ::SendMessageW(main, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(list), LBN_SELCHANGE),
-                   reinterpret_cast<LPARAM>(list));
+    ClickListLine(main, list, line);
     ::PostMessageW(button, BM_CLICK, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return InTopmostBand(target); }));
-    EXPECT_TRUE(WaitFor([&] { return WindowText(button) == L"还原(&T)"; }));
+    EXPECT_TRUE(WaitFor([&] { return WindowText(button) == Unpin; }));
 
     ::PostMessageW(button, BM_CLICK, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return !InTopmostBand(target); }));
-    EXPECT_TRUE(WaitFor([&] { return WindowText(button) == L"置顶(&T)"; }));
+    EXPECT_TRUE(WaitFor([&] { return WindowText(button) == Pin; }));
 
     ::PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.Wait(5000), 0u);
@@ -138,8 +135,7 @@ TEST(ProcessPinning, PointingPinsAWindowAndItsTransparencyEndsWithTheProgram) {
     HWND list = ChildWithClassAndText(main, L"ListBox", nullptr);
     const int line = ListLineOf(list, L"外部 丙");
     ASSERT_GE(line, 0);
-    ::SendMessageW(list, LB_SETCURSEL, WPARAM(line), 0);
-    ::SendMessageW(main, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(list), LBN_SELCHANGE), LPARAM(list));
+    ClickListLine(main, list, line);
 
     // "点选置顶(&P)", then a click on the target.
     ChooseFromListMenu(program, main, list, {{WM_CHAR, L'p'}});

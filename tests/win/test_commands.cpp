@@ -8,9 +8,6 @@
 #include <commctrl.h>
 
 namespace {
-const wchar_t Pin[] = L"置顶(&T)";
-const wchar_t Unpin[] = L"还原(&T)";
-
 class CommandsTest : public AppFixture {
   protected:
     void StartTargets(const std::vector<std::wstring>& Specs) {
@@ -26,15 +23,6 @@ class CommandsTest : public AppFixture {
         AppFixture::TearDown();
     }
     static void AddLine(HWND Wnd) { AddWindowLine(WindowText(Wnd), Wnd); }
-    // Selects a line the way a user's click does: the list box tells its parent the selection changed.
-    static void Select(int Index) {
-        HWND list = AppForm->lbxProces->Handle();
-        AppForm->lbxProces->SetItemIndex(Index);
-        ::SendMessageW(AppForm->Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(list), LBN_SELCHANGE),
-                       reinterpret_cast<LPARAM>(list));
-    }
-    static void PressPinButton() { ::SendMessageW(AppForm->btnTopmost->Handle(), BM_CLICK, 0, 0); }
-    static void OpenListMenu() { AppForm->pmeuItems->OnPopup(AppForm->pmeuItems); }
 
     std::unique_ptr<TTargetProcess> FTargets;
 };
@@ -54,7 +42,7 @@ TEST_F(CommandsTest, WithoutSelectionNothingChanges) {
     Choose(AppForm->miCloseProc);
     PumpMessages(200);
 
-    EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
+    EXPECT_EQ(PinButtonCaption(), Unpin);
     EXPECT_EQ(AppForm->miTopMostProc->Caption, Unpin);
     EXPECT_EQ(AppForm->TopmostList().Count(), 0);
     EXPECT_FALSE(InTopmostBand(a));
@@ -67,43 +55,43 @@ TEST_F(CommandsTest, SelectionSetsTheButtonAndOpeningSetsTheMenuItem) {
     StartTargets({L"命令 甲", L"命令 乙"});
     AppForm->ToggleTopmost(HandleFromWnd(FTargets->Window(1)));
 
-    Select(1);
-    EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
+    ClickLine(1);
+    EXPECT_EQ(PinButtonCaption(), Unpin);
     EXPECT_EQ(AppForm->miTopMostProc->Caption, Pin);
     OpenListMenu();
     EXPECT_EQ(AppForm->miTopMostProc->Caption, Unpin);
 
-    Select(0);
-    EXPECT_EQ(AppForm->btnTopmost->Caption(), Pin);
+    ClickLine(0);
+    EXPECT_EQ(PinButtonCaption(), Pin);
     EXPECT_EQ(AppForm->miTopMostProc->Caption, Unpin);
     OpenListMenu();
     EXPECT_EQ(AppForm->miTopMostProc->Caption, Pin);
-    EXPECT_EQ(AppForm->btnTopmost->Caption(), Pin);
+    EXPECT_EQ(PinButtonCaption(), Pin);
 }
 
 // The button and the menu's pin item share one handler, which updates only the button.
 TEST_F(CommandsTest, ButtonAndMenuItemTogglePinAndOnlyTheButtonCaptionFollows) {
     StartTargets({L"命令 甲"});
     HWND a = FTargets->Window(0);
-    Select(0);
+    ClickLine(0);
     OpenListMenu();
 
     Choose(AppForm->miTopMostProc);
     EXPECT_TRUE(InTopmostBand(a));
     EXPECT_TRUE(Pinned(a));
-    EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
+    EXPECT_EQ(PinButtonCaption(), Unpin);
     EXPECT_EQ(AppForm->miTopMostProc->Caption, Pin);
 
     OpenListMenu();
     PressPinButton();
     EXPECT_FALSE(InTopmostBand(a));
     EXPECT_FALSE(Pinned(a));
-    EXPECT_EQ(AppForm->btnTopmost->Caption(), Pin);
+    EXPECT_EQ(PinButtonCaption(), Pin);
     EXPECT_EQ(AppForm->miTopMostProc->Caption, Unpin);
 
     PressPinButton();
     EXPECT_TRUE(InTopmostBand(a));
-    EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
+    EXPECT_EQ(PinButtonCaption(), Unpin);
 }
 
 // The quickest gestures toggle the line's pin as the pin button does: a double click on the line, and Enter
@@ -139,7 +127,7 @@ TEST_F(CommandsTest, DoubleClickOnALineAndEnterInTheListToggleItsPin) {
             EXPECT_EQ(AppForm->lbxProces->ItemIndex(), 1);
             EXPECT_EQ(InTopmostBand(b), pinned);
             EXPECT_EQ(Pinned(b), pinned);
-            EXPECT_EQ(AppForm->btnTopmost->Caption(), pinned ? Unpin : Pin);
+            EXPECT_EQ(PinButtonCaption(), pinned ? Unpin : Pin);
         }
     }
     EXPECT_FALSE(InTopmostBand(FTargets->Window(0)));
@@ -213,7 +201,7 @@ TEST_F(CommandsTest, BringToFrontRestoresMinimisedAndMaximisedWindows) {
         HWND target = FTargets->Window(size_t(line));
         SCOPED_TRACE(WindowText(target).size());
         ASSERT_TRUE(::IsIconic(target) || ::IsZoomed(target));
-        Select(line);
+        ClickLine(line);
         AppForm->BringSelectedToFront();
         EXPECT_TRUE(PumpUntil([&] { return !::IsIconic(target) && !::IsZoomed(target); }));
         EXPECT_TRUE(::IsWindowVisible(target));
@@ -234,7 +222,7 @@ TEST_F(CommandsTest, BringToFrontLetsTheWindowsProgramTakeTheForeground) {
         return TRUE;
     };
     dyn::TStandIn standIn(dyn::Functions.AllowSetForegroundWindow, recorder);
-    Select(0);
+    ClickLine(0);
     AppForm->BringSelectedToFront();
     EXPECT_EQ(allowed, std::vector<DWORD>{FTargets->Id()});
 }
@@ -251,7 +239,7 @@ TEST_F(CommandsTest, BringToFrontGivesEvenABusyWindowTheForegroundAtOnce) {
         ::SetForegroundWindow(AppForm->Handle());
         return ::GetForegroundWindow() == AppForm->Handle();
     }));
-    Select(0);
+    ClickLine(0);
     HANDLE thread = ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, ::GetWindowThreadProcessId(target, nullptr));
     ASSERT_TRUE(thread);
     ASSERT_NE(::SuspendThread(thread), DWORD(-1));
@@ -278,10 +266,10 @@ TEST_F(CommandsTest, TypingSelectsALineByItsTitleAndARightClickLeavesTheSelectio
     ::SetFocus(list);
     ::SendMessageW(list, WM_CHAR, L'b', 0);
     EXPECT_EQ(AppForm->lbxProces->ItemIndex(), 1);
-    EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
+    EXPECT_EQ(PinButtonCaption(), Unpin);
     ::SendMessageW(list, WM_CHAR, L'a', 0);
     EXPECT_EQ(AppForm->lbxProces->ItemIndex(), 0);
-    EXPECT_EQ(AppForm->btnTopmost->Caption(), Pin);
+    EXPECT_EQ(PinButtonCaption(), Pin);
 
     RECT other{};
     ::SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&other));
@@ -294,7 +282,7 @@ TEST_F(CommandsTest, TypingSelectsALineByItsTitleAndARightClickLeavesTheSelectio
         EXPECT_TRUE(driver.Seen().Opened);
     }
     EXPECT_EQ(AppForm->lbxProces->ItemIndex(), 0);
-    EXPECT_EQ(AppForm->btnTopmost->Caption(), Pin);
+    EXPECT_EQ(PinButtonCaption(), Pin);
     EXPECT_EQ(AppForm->miTopMostProc->Caption, Pin);
 }
 
@@ -303,18 +291,18 @@ TEST_F(CommandsTest, TypingSelectsALineByItsTitleAndARightClickLeavesTheSelectio
 TEST_F(CommandsTest, PinStateAndButtonCaptionOutliveARefresh) {
     StartTargets({L"刷新 甲", L"刷新 乙"});
     HWND a = FTargets->Window(0), b = FTargets->Window(1);
-    Select(0);
+    ClickLine(0);
     PressPinButton();
-    ASSERT_EQ(AppForm->btnTopmost->Caption(), Unpin);
+    ASSERT_EQ(PinButtonCaption(), Unpin);
 
     AppForm->RefreshWindows();
-    EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
+    EXPECT_EQ(PinButtonCaption(), Unpin);
     ASSERT_GE(LineOf(a), 0);
     ASSERT_GE(LineOf(b), 0);
-    Select(LineOf(b));
-    EXPECT_EQ(AppForm->btnTopmost->Caption(), Pin);
-    Select(LineOf(a));
-    EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
+    ClickLine(LineOf(b));
+    EXPECT_EQ(PinButtonCaption(), Pin);
+    ClickLine(LineOf(a));
+    EXPECT_EQ(PinButtonCaption(), Unpin);
     EXPECT_TRUE(InTopmostBand(a));
 }
 
@@ -324,12 +312,12 @@ TEST_F(CommandsTest, BringToFrontRestoresTheMainWindowOnlyForUnpinnedWindows) {
     AppForm->ToggleTopmost(HandleFromWnd(FTargets->Window(1)));
 
     ::ShowWindow(AppForm->Handle(), SW_MAXIMIZE);
-    Select(1);
+    ClickLine(1);
     AppForm->BringSelectedToFront();
     PumpMessages(100);
     EXPECT_TRUE(::IsZoomed(AppForm->Handle()));
 
-    Select(0);
+    ClickLine(0);
     AppForm->BringSelectedToFront();
     PumpMessages(100);
     EXPECT_FALSE(::IsZoomed(AppForm->Handle()));
@@ -349,7 +337,7 @@ TEST_F(CommandsTest, CloseRemovesTheLineAtOnceWhetherOrNotTheWindowCloses) {
         trayItem->Tag = intptr_t(HandleFromWnd(target));
         AppForm->ToggleTopmost(HandleFromWnd(target));
         AppForm->btnTopmost->SetCaption(Unpin);
-        Select(0);
+        ClickLine(0);
         const int entries = AppForm->lbxProces->ObjectCount();
 
         AppForm->CloseSelected();
@@ -357,7 +345,7 @@ TEST_F(CommandsTest, CloseRemovesTheLineAtOnceWhetherOrNotTheWindowCloses) {
         ASSERT_EQ(AppForm->lbxProces->Count(), 1);
         EXPECT_EQ(AppForm->lbxProces->Text(0), L"关闭 旁观");
         EXPECT_EQ(AppForm->lbxProces->ItemIndex(), -1);
-        EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
+        EXPECT_EQ(PinButtonCaption(), Unpin);
         EXPECT_EQ(AppForm->miWinProcs->Count(), 1);
         EXPECT_TRUE(Pinned(target));
         if (c.Closes) {
@@ -379,12 +367,12 @@ TEST_F(CommandsTest, LineWithAForeignObjectIsReportedAsInvalidTypecast) {
     AppForm->lbxProces->AddObject(L"外来", std::make_unique<TObject>());
     HWND list = AppForm->lbxProces->Handle();
     const std::function<void()> userActions[] = {
-        [] { Select(0); },
+        [] { ClickLine(0); },
         [] { PressPinButton(); },
         [list] { ::SendMessageW(AppForm->Handle(), WM_CONTEXTMENU, WPARAM(list), LPARAM(-1)); },
     };
     for (const auto& action : userActions) {
-        TBoxWatcher watcher(L"Tavrik窗口置顶");
+        TBoxWatcher watcher(KestrowTitle);
         action();
         PumpMessages(50);
         std::vector<TBoxWatcher::TBox> boxes = watcher.Boxes();
@@ -395,6 +383,6 @@ TEST_F(CommandsTest, LineWithAForeignObjectIsReportedAsInvalidTypecast) {
     EXPECT_THROW(AppForm->BringSelectedToFront(), EInvalidCast);
     EXPECT_THROW(AppForm->CloseSelected(), EInvalidCast);
     EXPECT_EQ(AppForm->lbxProces->Count(), 1);
-    EXPECT_EQ(AppForm->btnTopmost->Caption(), Pin);
+    EXPECT_EQ(PinButtonCaption(), Pin);
 }
 } // namespace

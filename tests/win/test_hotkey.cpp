@@ -159,12 +159,10 @@ TEST_F(HotKeyTest, WindowPinnedByF8ReadsPinnedWhenItsLineIsSelected) {
     MakeForeground(Target);
     PressKeys({VK_F8});
     ASSERT_TRUE(PumpUntil([&] { return Pinned(Target); }));
-    EXPECT_EQ(AppForm->btnTopmost->Caption(), L"置顶(&T)");
-    EXPECT_EQ(AppForm->miTopMostProc->Caption, L"置顶(&T)");
+    EXPECT_EQ(PinButtonCaption(), Pin);
+    EXPECT_EQ(AppForm->miTopMostProc->Caption, Pin);
 
-    HWND list = AppForm->lbxProces->Handle();
-    ::SendMessageW(AppForm->Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(list), LBN_SELCHANGE),
-                   reinterpret_cast<LPARAM>(list));
-    EXPECT_EQ(AppForm->btnTopmost->Caption(), L"还原(&T)");
+    ClickLine(0);
+    EXPECT_EQ(PinButtonCaption(), Unpin);
 }
 } // namespace

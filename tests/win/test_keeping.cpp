@@ -95,7 +95,7 @@ TEST_F(Keeping, WindowThatKeepsLeavingIsLetGoAtItsFifthDeparture) {
     AppForm->lbxProces->SetItemIndex(0);
     AppForm->ToggleSelected();
     ASSERT_TRUE(Pinned(A));
-    ASSERT_EQ(AppForm->btnTopmost->Caption(), L"还原(&T)");
+    ASSERT_EQ(PinButtonCaption(), Unpin);
     AppForm->ToggleTopmost(HandleFromWnd(B));
 
     // A stays back long enough for a check to see it, then leaves again.
@@ -112,7 +112,7 @@ TEST_F(Keeping, WindowThatKeepsLeavingIsLetGoAtItsFifthDeparture) {
     EXPECT_EQ(trace.Count({"let go"}), 1u) << "the letting go leaves a trace";
     PumpMessages(int(TPinKeeper::CheckIntervalMs) * 2);
     EXPECT_FALSE(InTopmostBand(A)) << "not fought any more";
-    EXPECT_EQ(AppForm->btnTopmost->Caption(), L"置顶(&T)");
+    EXPECT_EQ(PinButtonCaption(), Pin);
     EXPECT_TRUE(Pinned(B));
     LeaveBand(B);
     EXPECT_TRUE(PumpUntil([this] { return InTopmostBand(B); }, 1500));

@@ -58,7 +58,6 @@ class ListDrawing : public AppFixture {
                     return false;
         return true;
     }
-    static TListBox& List() { return *AppForm->lbxProces; }
     static RECT LineRect(int Line) {
         RECT r{};
         ::SendMessageW(List().Handle(), LB_GETITEMRECT, WPARAM(Line), LPARAM(&r));
@@ -242,7 +241,7 @@ TEST_F(ListDrawing, IconSitsAtTheTopLeftAndTheTextIsCentredBesideTheLine) {
     // A selected line is filled with the highlight colour to its right end, the icon over it; its text is in
     // the highlight text colour and, the list having the focus, the focus rectangle frames it.
     ::SetFocus(List().Handle());
-    List().SetItemIndex(LineOf(small.Handle()));
+    SelectLineOf(small.Handle());
     printed = PrintList();
     const RECT r = LineRect(LineOf(small.Handle()));
     const uint32_t highlight = Rgb(::GetSysColor(COLOR_HIGHLIGHT));
@@ -331,7 +330,7 @@ TEST_F(ListDrawing, PinnedLinesCarryAMarkAndTheirIconAndTextStay) {
         << "the unpinned line unchanged";
 
     // Selected, the mark takes the highlight text colour as the text does.
-    List().SetItemIndex(LineOf(pinned.Handle()));
+    SelectLineOf(pinned.Handle());
     std::unique_ptr<TPicture> selected = PrintList();
     const uint32_t highlightText = Rgb(::GetSysColor(COLOR_HIGHLIGHTTEXT));
     EXPECT_GT(

@@ -224,10 +224,10 @@ TEST_F(MainWindow, AHandlerErrorIsShownInTheErrorBoxAndTheLoopGoesOn) {
         {[] { throw std::runtime_error("plain failure"); }, L"plain failure."},
     };
     for (const Case& c : cases) {
-        TBoxWatcher watcher(L"Tavrik窗口置顶");
+        TBoxWatcher watcher(KestrowTitle);
         AppForm->btnHelp->OnClick = [&](TObject*) { c.Throw(); };
         // A real press, through the window procedure and its barrier.
-        ::SendMessageW(AppForm->btnHelp->Handle(), BM_CLICK, 0, 0);
+        Click(AppForm->btnHelp);
         ASSERT_TRUE(PumpUntil([&] { return !watcher.Boxes().empty(); }));
         auto boxes = watcher.Boxes();
         ASSERT_EQ(boxes.size(), 1u);
@@ -239,12 +239,12 @@ TEST_F(MainWindow, AHandlerErrorIsShownInTheErrorBoxAndTheLoopGoesOn) {
     // Still alive and still answering.
     bool clicked = false;
     AppForm->btnHelp->OnClick = [&](TObject*) { clicked = true; };
-    ::SendMessageW(AppForm->btnHelp->Handle(), BM_CLICK, 0, 0);
+    Click(AppForm->btnHelp);
     EXPECT_TRUE(clicked);
 }
 
 TEST_F(MainWindow, AShowHandlerErrorIsShownAndTheWindowShowsAllTheSame) {
-    TBoxWatcher watcher(L"Tavrik窗口置顶");
+    TBoxWatcher watcher(KestrowTitle);
     AppForm->OnShow = [](TObject*) { throw Exception(L"show failed"); };
     ShowMainForm();
     ASSERT_TRUE(PumpUntil([&] { return !watcher.Boxes().empty(); }));

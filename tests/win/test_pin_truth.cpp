@@ -54,7 +54,7 @@ class TBehavingWindow {
         auto* self = reinterpret_cast<TBehavingWindow*>(::GetWindowLongPtrW(Wnd, GWLP_USERDATA));
         if (!self)
             return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
-        const bool topmost = (::GetWindowLongW(Wnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        const bool topmost = InTopmostBand(Wnd);
         switch (Msg) {
         case WM_WINDOWPOSCHANGING: {
             auto* pos = reinterpret_cast<WINDOWPOS*>(LParam);
@@ -131,11 +131,11 @@ class PinTruth : public AppFixture {
     static void ExpectSettled(HWND Wnd, bool Expected, int WithinMs) {
         const auto agree = [Wnd, Expected] {
             return InTopmostBand(Wnd) == Expected && Pinned(Wnd) == Expected &&
-                   AppForm->btnTopmost->Caption() == (Expected ? L"还原(&T)" : L"置顶(&T)");
+                   PinButtonCaption() == (Expected ? Unpin : Pin);
         };
         ASSERT_TRUE(PumpUntil(agree, WithinMs))
             << "band " << InTopmostBand(Wnd) << ", registry " << Pinned(Wnd) << ", caption "
-            << (AppForm->btnTopmost->Caption() == L"还原(&T)" ? "unpin" : "pin");
+            << (PinButtonCaption() == Unpin ? "unpin" : "pin");
         PumpMessages(int(TPinKeeper::RefuseAfterMs + 2 * TPinKeeper::CheckIntervalMs));
         EXPECT_TRUE(agree()) << "band " << InTopmostBand(Wnd) << ", registry " << Pinned(Wnd);
     }
@@ -166,7 +166,7 @@ TEST_F(PinTruth, PinsAndUnpinsLandAsAskedHoweverLateTheWindowMoves) {
             AppForm->ToggleSelected();
             EXPECT_LT(TClock::now() - start, std::chrono::milliseconds(1000)) << "the toggle waited";
             EXPECT_EQ(Pinned(wnd), pin) << "recorded as asked at once";
-            EXPECT_EQ(AppForm->btnTopmost->Caption(), pin ? L"还原(&T)" : L"置顶(&T)");
+            EXPECT_EQ(PinButtonCaption(), pin ? Unpin : Pin);
             ExpectSettled(wnd, pin, int(w.BusyMs + w.DelayMs) + 2000);
         }
     }
@@ -228,7 +228,7 @@ TEST_F(PinTruth, APinRefusedAtOnceIsSaidWithItsReason) {
     AppForm->ToggleSelected();
     EXPECT_FALSE(Pinned(wnd));
     EXPECT_EQ(AppForm->TopmostList().Count(), 0);
-    EXPECT_EQ(AppForm->btnTopmost->Caption(), L"置顶(&T)");
+    EXPECT_EQ(PinButtonCaption(), Pin);
     ASSERT_TRUE(AppForm->RefusalHint() && AppForm->RefusalHint()->Shown());
     wchar_t text[256] = {};
     TOOLINFOW tool{};
@@ -267,7 +267,7 @@ TEST_F(PinTruth, AShieldedWindowsPinIsRefusedAtOnceWithoutAsking) {
     EXPECT_EQ(requests, 0) << "the window manager was asked";
     EXPECT_FALSE(Pinned(wnd));
     EXPECT_FALSE(InTopmostBand(wnd));
-    EXPECT_EQ(AppForm->btnTopmost->Caption(), L"置顶(&T)");
+    EXPECT_EQ(PinButtonCaption(), Pin);
     ASSERT_TRUE(AppForm->RefusalHint() && AppForm->RefusalHint()->Shown());
 }
 

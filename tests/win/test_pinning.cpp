@@ -144,7 +144,7 @@ TEST_F(PinningTest, TraySubmenuItemTogglesTheWindowInItsTag) {
     EXPECT_FALSE(InTopmostBand(A));
     EXPECT_TRUE(Registry().empty());
     EXPECT_EQ(item->Caption, L"");
-    EXPECT_EQ(AppForm->btnTopmost->Caption(), L"置顶(&T)");
+    EXPECT_EQ(PinButtonCaption(), Pin);
 
     TObject notAMenuItem;
     EXPECT_THROW(AppForm->WinProcItemClick(&notAMenuItem), EInvalidCast);

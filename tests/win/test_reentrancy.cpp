@@ -9,8 +9,6 @@
 #include "myctrls.h"
 
 namespace {
-const wchar_t Title[] = L"Tavrik窗口置顶";
-
 // A visible, titled window on a thread of its own that, the first time after it is armed that another thread
 // asks it for its icon or moves it between bands, runs an action on its own thread before it answers. What
 // the action sends to the program's windows reaches the program in the middle of its wait.
@@ -78,8 +76,6 @@ class Reentrancy : public AppFixture {
         AppFixture::SetUp();
         ShowMainForm();
     }
-    static TListBox& List() { return *AppForm->lbxProces; }
-    static void Click(TButton* Button) { ::SendMessageW(Button->Handle(), BM_CLICK, 0, 0); }
     static int TimesInRegistry(HWND Wnd) {
         int times = 0;
         for (int i = 0; i < AppForm->TopmostList().Count(); ++i)
@@ -174,18 +170,18 @@ TEST_F(Reentrancy, ToggleDuringAToggleLeavesRegistryAndBandAgreeing) {
     ASSERT_GE(LineOf(target), 0);
     auto selectAndPin = [](HWND Wnd) {
         return [Wnd] {
-            ::SendMessageW(List().Handle(), LB_SETCURSEL, WPARAM(LineOf(Wnd)), 0);
-            ::SendMessageW(AppForm->btnTopmost->Handle(), BM_CLICK, 0, 0);
+            SelectLineOf(Wnd);
+            PressPinButton();
         };
     };
     // The target pinned from the pin button; inside its band change the button is pressed again for it.
-    ::SendMessageW(List().Handle(), LB_SETCURSEL, WPARAM(LineOf(target)), 0);
+    SelectLineOf(target);
     hostile.Arm(nullptr, selectAndPin(target));
-    Click(AppForm->btnTopmost);
+    PressPinButton();
     ASSERT_TRUE(HandlesPostedMarkerWithin(500));
     EXPECT_TRUE(Pinned(target));
     ExpectAgree(target, "target");
-    EXPECT_EQ(AppForm->btnTopmost->Caption(), L"还原(&T)");
+    EXPECT_EQ(PinButtonCaption(), Unpin);
 
     // Registry: before, target, after. Unpinning the target, whose band change unpins the window before it,
     // must leave the one after it pinned.
@@ -193,9 +189,9 @@ TEST_F(Reentrancy, ToggleDuringAToggleLeavesRegistryAndBandAgreeing) {
         AppForm->ToggleTopmost(HandleFromWnd(wnd));
     ASSERT_EQ(AppForm->TopmostList().Count(), 3);
     ASSERT_EQ(AppForm->TopmostList().Get(1), HandleToInt64(HandleFromWnd(target)));
-    ::SendMessageW(List().Handle(), LB_SETCURSEL, WPARAM(LineOf(target)), 0);
+    SelectLineOf(target);
     hostile.Arm(nullptr, selectAndPin(before.Handle()));
-    Click(AppForm->btnTopmost);
+    PressPinButton();
     ASSERT_TRUE(HandlesPostedMarkerWithin(500));
     for (auto [wnd, name] :
          {std::pair{target, "target"}, {before.Handle(), "before"}, {after.Handle(), "after"}})
@@ -260,18 +256,17 @@ TEST_F(Reentrancy, PinCaptionFollowsTheLineSelectedWhenTheToggleEnds) {
         if (Pinned(other.Handle()) != targetPinned)
             AppForm->ToggleTopmost(HandleFromWnd(other.Handle()));
         AppForm->RefreshWindows();
-        ::SendMessageW(List().Handle(), LB_SETCURSEL, WPARAM(LineOf(target)), 0);
+        SelectLineOf(target);
         const int otherLine = LineOf(other.Handle());
         ASSERT_NE(otherLine, -1);
         // Selected without a notice, as a keyboard search or a script might.
-        hostile.Arm(nullptr,
-                    [otherLine] { ::SendMessageW(List().Handle(), LB_SETCURSEL, WPARAM(otherLine), 0); });
-        Click(AppForm->btnTopmost);
+        hostile.Arm(nullptr, [otherLine] { List().SetItemIndex(otherLine); });
+        PressPinButton();
         ASSERT_TRUE(HandlesPostedMarkerWithin(500));
         EXPECT_EQ(Pinned(target), !targetPinned);
         ExpectAgree(target, "target");
         EXPECT_EQ(List().ItemIndex(), otherLine);
-        EXPECT_EQ(AppForm->btnTopmost->Caption(), targetPinned ? L"还原(&T)" : L"置顶(&T)");
+        EXPECT_EQ(PinButtonCaption(), targetPinned ? Unpin : Pin);
     }
 }
 
@@ -335,7 +330,7 @@ TEST_F(Reentrancy, APopupAskedForWhileAMenuIsOpenDoesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         AppForm->RefreshWindows();
-        ::SendMessageW(list, LB_SETCURSEL, 0, 0);
+        List().SetItemIndex(0);
         ChooseTrayEntry(target.Handle(), c.Request);
         ExpectSettled();
         EXPECT_TRUE(Pinned(target.Handle()));
@@ -354,7 +349,7 @@ TEST_F(Reentrancy, HostileWindowBehindTheListMenu) {
     const HWND target = hostile.Handle(), list = List().Handle();
     const HWND button = AppForm->btnRefresh->Handle(), pin = AppForm->btnTopmost->Handle();
     Click(AppForm->btnRefresh);
-    ::SendMessageW(list, LB_SETCURSEL, WPARAM(LineOf(target)), 0);
+    SelectLineOf(target);
     hostile.Arm([button] { ::SendMessageW(button, BM_CLICK, 0, 0); },
                 [pin] { ::SendMessageW(pin, BM_CLICK, 0, 0); });
     {
@@ -401,11 +396,11 @@ TEST_F(Reentrancy, ForeignLineDataIsNeverTakenForAnEntry) {
             EXPECT_EQ(List().Object(0), first);
         }
         {
-            TBoxWatcher boxes(Title);
-            ::SendMessageW(list, LB_SETCURSEL, 0, 0);
-            Click(AppForm->btnTopmost);
+            TBoxWatcher boxes(KestrowTitle);
+            List().SetItemIndex(0);
+            PressPinButton();
             if (Pinned(WndFromHandle(TWindowHandle(AppForm->miWinProcs->Items(0)->Tag))))
-                Click(AppForm->btnTopmost);
+                PressPinButton();
             ASSERT_TRUE(PumpUntil([&] { return boxes.Boxes().size() == (c.Replaced ? 1u : 0u); }, 2000));
             if (c.Replaced) {
                 EXPECT_EQ(boxes.Boxes()[0].Text, L"Invalid class typecast.");
@@ -430,7 +425,7 @@ TEST_F(Reentrancy, ErrorsRaisedWhileTheErrorBoxIsOpenAreShownAfterIt) {
     };
     AppForm->btnRefresh->OnClick = [](TObject*) { throw Exception(L"第二"); };
     AppForm->btnTopmost->OnClick = [](TObject*) { throw Exception(L"第三"); };
-    TBoxWatcher boxes(Title, 300);
+    TBoxWatcher boxes(KestrowTitle, 300);
     Click(AppForm->btnHelp);
     PumpMessages(500);
     std::vector<std::wstring> texts;

@@ -8,10 +8,6 @@
 #include <cstdio>
 
 namespace {
-const wchar_t Title[] = L"Tavrik窗口置顶";
-const wchar_t Pin[] = L"置顶(&T)";
-const wchar_t Unpin[] = L"还原(&T)";
-
 using TClock = std::chrono::steady_clock;
 
 long long ElapsedMs(TClock::time_point Start) {
@@ -35,12 +31,8 @@ class Robustness : public AppFixture {
     static void ListOnly(HWND Wnd) {
         AppForm->lbxProces->Clear();
         AddWindowLine(L"Robust target", Wnd);
-        HWND list = AppForm->lbxProces->Handle();
-        AppForm->lbxProces->SetItemIndex(0);
-        ::SendMessageW(AppForm->Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(list), LBN_SELCHANGE),
-                       reinterpret_cast<LPARAM>(list));
+        ClickLine(0);
     }
-    static void PressPinButton() { ::SendMessageW(AppForm->btnTopmost->Handle(), BM_CLICK, 0, 0); }
     // A tray submenu entry for the window, made as the refresh makes them.
     static TMenuItem* TrayEntry(HWND Wnd) {
         TMenuItem* item = AppForm->miWinProcs->Add(std::make_unique<TMenuItem>());
@@ -54,7 +46,7 @@ class Robustness : public AppFixture {
         ListOnly(Wnd);
         PressPinButton();
         EXPECT_TRUE(Pinned(Wnd) && InTopmostBand(Wnd));
-        EXPECT_EQ(AppForm->btnTopmost->Caption(), Unpin);
+        EXPECT_EQ(PinButtonCaption(), Unpin);
         PressPinButton();
         EXPECT_FALSE(Pinned(Wnd) || InTopmostBand(Wnd));
     }
@@ -81,7 +73,7 @@ TEST_F(Robustness, AFailureInAnyKindOfHandlerIsShownOnceAndTheProgramGoesOn) {
                  next(S);
              };
          },
-         [] { ::SendMessageW(AppForm->btnRefresh->Handle(), BM_CLICK, 0, 0); }},
+         [] { Click(AppForm->btnRefresh); }},
         {L"draw",
          [](auto Fail) {
              AppForm->lbxProces->OnDrawItem = [Fail, next = AppForm->lbxProces->OnDrawItem](
@@ -145,7 +137,7 @@ TEST_F(Robustness, AFailureInAnyKindOfHandlerIsShownOnceAndTheProgramGoesOn) {
                 throw Exception(message);
         });
         {
-            TBoxWatcher watcher(Title);
+            TBoxWatcher watcher(KestrowTitle);
             c.Trigger();
             ASSERT_TRUE(PumpUntil([&] { return !watcher.Boxes().empty(); }));
             // Time for a second box, should the failure be reported twice.
@@ -164,8 +156,8 @@ struct TCommand {
     std::function<void(HWND Wnd)> Run;
 };
 const TCommand Commands[] = {
-    {"pin button", [](HWND) { ::SendMessageW(AppForm->btnTopmost->Handle(), BM_CLICK, 0, 0); }},
-    {"popup pin caption", [](HWND) { AppForm->pmeuItems->OnPopup(AppForm->pmeuItems); }},
+    {"pin button", [](HWND) { PressPinButton(); }},
+    {"popup pin caption", [](HWND) { OpenListMenu(); }},
     {"bring to front", [](HWND) { AppForm->BringSelectedToFront(); }},
     {"close", [](HWND) { AppForm->CloseSelected(); }},
     {"tray entry",
@@ -180,7 +172,7 @@ const TCommand Commands[] = {
 void ExpectCaptionsFollowTheRegistry(HWND Wnd, const char* Command) {
     const bool pinned = AppForm->IsTopmost(HandleFromWnd(Wnd));
     if (std::string(Command) == "pin button") {
-        EXPECT_EQ(AppForm->btnTopmost->Caption(), pinned ? Unpin : Pin);
+        EXPECT_EQ(PinButtonCaption(), pinned ? Unpin : Pin);
     } else if (std::string(Command) == "popup pin caption") {
         EXPECT_EQ(AppForm->miTopMostProc->Caption, pinned ? Unpin : Pin);
     }
@@ -202,7 +194,7 @@ TEST_F(Robustness, CommandsOnAWindowThatVanishedFailNothingAndForgetIt) {
         target.reset();
         ASSERT_FALSE(::IsWindow(wnd));
 
-        TBoxWatcher watcher(Title);
+        TBoxWatcher watcher(KestrowTitle);
         const auto start = TClock::now();
         EXPECT_NO_THROW(command.Run(wnd));
         EXPECT_LT(ElapsedMs(start), 500);
@@ -244,7 +236,7 @@ TEST_F(Robustness, CommandsOnAHungWindowReturnAtOnceAndRegistryAndBandAgreeAfter
         TrayEntry(wnd);
         const bool before = Pinned(wnd);
 
-        TBoxWatcher watcher(Title);
+        TBoxWatcher watcher(KestrowTitle);
         ASSERT_NE(::SuspendThread(thread), DWORD(-1));
         std::thread watchdog([thread] {
             ::Sleep(HangMs);
@@ -328,7 +320,7 @@ TEST_F(Robustness, AThousandRefreshesAndTogglesKeepMemoryFlat) {
         others.push_back(std::make_unique<TTestWindow>(iconClass, L"Robust line " + std::to_wstring(i)));
     ShowMainForm();
     auto refresh = [] {
-        ::SendMessageW(AppForm->btnRefresh->Handle(), BM_CLICK, 0, 0);
+        Click(AppForm->btnRefresh);
         PumpMessages(); // the list paints its new lines
     };
     auto toggle = [] {

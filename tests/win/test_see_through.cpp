@@ -24,15 +24,6 @@ std::ostream& operator<<(std::ostream& Out, const TLayeredState& S) {
     return Out << "{layered " << S.Layered << ", read " << S.Read << ", alpha " << int(S.Alpha) << ", flags "
                << S.Flags << "}";
 }
-void Select(HWND Wnd) {
-    for (int i = 0; i < AppForm->lbxProces->Count(); ++i)
-        if (CheckedCast<TListBoxItem>(AppForm->lbxProces->Object(i))->WindowHandle() == HandleFromWnd(Wnd))
-            AppForm->lbxProces->SetItemIndex(i);
-}
-// The list's menu as it opens for the selected line, read without showing it.
-void OpenListMenu() {
-    AppForm->pmeuItems->OnPopup(AppForm->pmeuItems);
-}
 TMenuItem* OpacityItem(int Percent) {
     for (int i = 0; i < AppForm->miOpacityProc->Count(); ++i)
         if (AppForm->miOpacityProc->Items(i)->Tag == Percent)
@@ -59,7 +50,7 @@ class SeeThrough : public AppFixture {
     }
     // Chooses the level in the selected line's menu, as a user does.
     static void ChooseOpacity(HWND Wnd, int Percent) {
-        Select(Wnd);
+        SelectLineOf(Wnd);
         OpenListMenu();
         Choose(OpacityItem(Percent));
     }
@@ -73,7 +64,7 @@ TEST_F(SeeThrough, MenuOffersTheLevelsForAPinnedWindowOnlyWithTheCurrentOneCheck
         captions.push_back(AppForm->miOpacityProc->Items(i)->Caption);
     EXPECT_EQ(captions, (std::vector<std::wstring>{L"100%", L"90%", L"80%", L"70%", L"60%", L"50%"}));
 
-    Select(Plain);
+    SelectLineOf(Plain);
     OpenListMenu();
     EXPECT_FALSE(AppForm->miOpacityProc->Enabled) << "not pinned";
     const TLayeredState own = LayeredState(Plain);
@@ -95,7 +86,7 @@ TEST_F(SeeThrough, MenuOffersTheLevelsForAPinnedWindowOnlyWithTheCurrentOneCheck
     ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(PerPixel)));
     const TLayeredState perPixel = LayeredState(PerPixel);
     ASSERT_TRUE(perPixel.Layered && !perPixel.Read);
-    Select(PerPixel);
+    SelectLineOf(PerPixel);
     OpenListMenu();
     EXPECT_FALSE(AppForm->miOpacityProc->Enabled);
     AppForm->SetSelectedOpacity(50);

@@ -187,16 +187,16 @@ TEST_F(Tray, SubmenuEntryTogglesItsWindowAndAStaleEntryIsHarmless) {
         return driver.Seen().Opened;
     };
 
-    TBoxWatcher errors(L"Tavrik窗口置顶");
+    TBoxWatcher errors(KestrowTitle);
     ASSERT_TRUE(choose());
-    EXPECT_TRUE(::GetWindowLongW(targetHandle, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_TRUE(InTopmostBand(targetHandle));
     EXPECT_TRUE(AppForm->IsTopmost(HandleFromWnd(targetHandle)));
     EXPECT_TRUE(InTray()) << "the main window stays hidden";
     ASSERT_EQ(AppForm->miWinProcs->Count(), entries);
     EXPECT_EQ(AppForm->miWinProcs->Items(index), entry) << "the submenu is not rebuilt";
 
     ASSERT_TRUE(choose());
-    EXPECT_FALSE(::GetWindowLongW(targetHandle, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_FALSE(InTopmostBand(targetHandle));
     EXPECT_FALSE(AppForm->IsTopmost(HandleFromWnd(targetHandle)));
 
     // Closed since the refresh: the entry still hands its old handle to the toggle, and nothing goes wrong.
@@ -294,7 +294,7 @@ TEST_F(Tray, TaskbarCreatedBringsTheIconBackOnlyWhileInTheTray) {
 TEST_F(Tray, ReopeningAfterTheShellLostTheIconShowsTheWindowAndReportsTheFailure) {
     Minimise();
     RemoveIconBehindTheComponentsBack();
-    TBoxWatcher errors(L"Tavrik窗口置顶", 100);
+    TBoxWatcher errors(KestrowTitle, 100);
     TrayMouse(WM_LBUTTONDBLCLK);
     EXPECT_TRUE(AppForm->Visible()) << "the window is shown before the icon's removal fails";
     EXPECT_FALSE(AppForm->trayIcon->Visible());

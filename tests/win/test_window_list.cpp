@@ -41,7 +41,6 @@ uint32_t Opaque(COLORREF Colour) {
 class WindowList : public AppFixture {
   protected:
     static void Refresh() { AppForm->RefreshWindows(); }
-    static TListBox& List() { return *AppForm->lbxProces; }
     static TListBoxItem* Entry(int Line) { return CheckedCast<TListBoxItem>(List().Object(Line)); }
     static TMenuItem* Item(int Index) { return AppForm->miWinProcs->Items(Index); }
     // The lines that carry the window, in list order.
@@ -269,7 +268,7 @@ TEST_F(WindowList, APictureIsSelectedIntoADCOnlyWhileItIsDrawnOn) {
 // The button, the tray menu's refresh and the list menu's refresh all run the one refresh.
 TEST_F(WindowList, EveryRefreshCommandRebuildsTheListAndTheSubmenu) {
     const std::pair<std::wstring, std::function<void()>> commands[] = {
-        {L"button", [] { ::SendMessageW(AppForm->btnRefresh->Handle(), BM_CLICK, 0, 0); }},
+        {L"button", [] { Click(AppForm->btnRefresh); }},
         {L"tray menu", [] { Choose(AppForm->miRefreshWins); }},
         {L"list menu", [] { Choose(AppForm->miRefreshProcs); }},
     };

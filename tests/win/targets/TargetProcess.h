@@ -1,6 +1,7 @@
 // Runs the target-window program as another process and finds its windows by title, for the tests of pinning,
 // bringing to the front and closing; the band is read from outside, as any other program would see it.
 #pragma once
+#include "Launch.h"
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -10,15 +11,10 @@ class TTargetProcess {
   public:
     // Specs as the program takes them: a title, optionally after "min:", "max:", "stubborn:" or "topmost:".
     explicit TTargetProcess(const std::vector<std::wstring>& Specs) {
-        std::wstring commandLine = L"\"" TARGETWIN_EXE L"\"";
-        for (const std::wstring& spec : Specs) {
-            commandLine += L" \"" + spec + L"\"";
+        for (const std::wstring& spec : Specs)
             FTitles.push_back(spec.substr(spec.find(L':') == std::wstring::npos ? 0 : spec.find(L':') + 1));
-        }
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                              &FInfo)) {
+        FProcess = TProcess::Start(TARGETWIN_EXE, Specs);
+        if (!FProcess) {
             ADD_FAILURE() << "cannot start the target program, error " << ::GetLastError();
             return;
         }
@@ -27,20 +23,11 @@ class TTargetProcess {
             ::Sleep(20);
         EXPECT_TRUE(AllShown()) << "the target windows did not appear";
     }
-    ~TTargetProcess() {
-        if (FInfo.hProcess) {
-            ::TerminateProcess(FInfo.hProcess, 0);
-            ::WaitForSingleObject(FInfo.hProcess, 5000);
-            ::CloseHandle(FInfo.hProcess);
-            ::CloseHandle(FInfo.hThread);
-        }
-    }
-    TTargetProcess(const TTargetProcess&) = delete;
-    TTargetProcess& operator=(const TTargetProcess&) = delete;
+    ~TTargetProcess() { FProcess.Terminate(0, 5000); }
 
     static HWND Find(const std::wstring& Title) { return ::FindWindowW(L"KestrowTarget", Title.c_str()); }
     HWND Window(size_t Index) const { return Find(FTitles.at(Index)); }
-    DWORD Id() const { return FInfo.dwProcessId; }
+    DWORD Id() const { return FProcess.Id(); }
 
   private:
     bool AllShown() const {
@@ -50,7 +37,7 @@ class TTargetProcess {
         return true;
     }
     std::vector<std::wstring> FTitles;
-    PROCESS_INFORMATION FInfo{};
+    TProcess FProcess;
 };
 
 // The band as seen from outside the window's process.
