@@ -2,7 +2,7 @@
 #pragma once
 #include "Graphics.h"
 #include "SysUtils.h"
-#include "WindowManager.h"
+#include "WindowHandle.h"
 
 class TListBoxItem : public TObject {
   public:
