@@ -69,7 +69,3 @@ HICON GetWindowIcon(HWND Window, TIconWaitBudget* Budget) {
         Budget->Spend(std::min<int64_t>(WindowManager::NowMicroseconds() - start, int64_t(timeout) * 1000));
     return answered ? reinterpret_cast<HICON>(icon) : nullptr;
 }
-
-std::unique_ptr<TIcon> IconFromHandle(HICON Handle) {
-    return std::make_unique<TIcon>(Handle);
-}

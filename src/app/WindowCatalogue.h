@@ -1,10 +1,8 @@
 // The window catalogue: which top-level windows a refresh lists and what it reads of each, its title and its
 // icon. Every call here that asks a window may let messages that other threads send run handlers of ours.
 #pragma once
-#include "Graphics.h"
 #include <windows.h>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,5 +36,3 @@ std::wstring WindowTitle(HWND Window);
 // The window's large icon (the class's first, then the window's own), or 0; 0 also when the window does not
 // answer within its allowance, which the budget (of a refresh) can shorten.
 HICON GetWindowIcon(HWND Window, TIconWaitBudget* Budget = nullptr);
-// A new icon object that draws the handle without owning it; the caller disposes of it.
-std::unique_ptr<TIcon> IconFromHandle(HICON Handle);

@@ -41,6 +41,7 @@ TWindowList::TWindowList(TParts Parts) : FParts(Parts) {
     FShield = static_cast<HICON>(::LoadImageW(nullptr, MAKEINTRESOURCEW(32518) /* IDI_SHIELD */, IMAGE_ICON,
                                               ::GetSystemMetrics(SM_CXSMICON),
                                               ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    FApplicationIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
 }
 
 TWindowList::~TWindowList() = default;
@@ -54,7 +55,7 @@ void TWindowList::Refresh(TRefreshFor Reason) {
 void TWindowList::RunPending() {
     // A refresh asked for while one runs, or while a menu shows the submenu's items, would pull lines and
     // items from under them. It is remembered instead and runs from the message queue once they are done
-    // (PostPendingRefresh); any number of such requests make one refresh.
+    // (PostPending); any number of such requests make one refresh.
     if (!FPending || FRefresh || FParts.TrayMenu.Tracking() || FParts.ListMenu.Tracking())
         return;
     FPending = false;
@@ -134,14 +135,12 @@ void TWindowList::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {
     item->Tag = TagFromHandle(handle);
     TBitmap& picture = item->Bitmap();
     TPictureMemo& memo = FRefresh->Pictures;
-    if (TMenuItem* drawn = DrawnBefore(memo.Find(Icon))) {
+    const HICON shown = Icon ? Icon : FApplicationIcon;
+    if (TMenuItem* drawn = DrawnBefore(memo.Find(shown))) {
         picture.Assign(&drawn->Bitmap());
     } else {
-        std::unique_ptr<TIcon> image = IconFromHandle(Icon);
-        picture.SetSize(image->Width(), image->Height());
-        image->Draw(picture.Draw().Handle(), 0, 0);
-        picture.MakeBottomLeftTransparent();
-        memo.Remember({Icon, FParts.Items.Count(), item->Tag});
+        picture.SetIcon(TIcon(shown));
+        memo.Remember({shown, FParts.Items.Count(), item->Tag});
     }
     // The picture has the icon's size: the line learns its icon's height from it, once, and its painting
     // never measures the icon again.
@@ -177,9 +176,10 @@ const TListBoxItem* TWindowList::LineEntry(int Index) const {
     return CheckedCast<TListBoxItem>(FParts.Lines.Object(Index));
 }
 
-TWindowList::TLineIcon TWindowList::LineIcon(const TListBoxItem* Entry) {
-    return Entry ? TLineIcon{Entry->IconHandle(), Entry->IconHeight()}
-                 : TLineIcon{nullptr, ::GetSystemMetrics(SM_CYICON)};
+TWindowList::TLineIcon TWindowList::LineIcon(const TListBoxItem* Entry) const {
+    if (!Entry)
+        return {nullptr, ::GetSystemMetrics(SM_CYICON)};
+    return {Entry->IconHandle() ? Entry->IconHandle() : FApplicationIcon, Entry->IconHeight()};
 }
 
 int TWindowList::LineOf(TWindowHandle Window) const {
@@ -236,18 +236,17 @@ void TWindowList::DrawLine(int Index, RECT Rect) {
     // Raising the height lays every line out again and repaints the list; what is drawn below is then painted
     // over at the new height.
     lines.SetItemHeight(RaisedItemHeight(lines.ItemHeight(), icon.Height));
-    // Drawn at its own size; the handle is borrowed.
+    // Drawn at its own size; the handle is borrowed, the window's or the system's.
     if (icon.Handle)
         ::DrawIconEx(canvas.Handle(), Rect.left, Rect.top, icon.Handle, 0, 0, 0, nullptr, DI_NORMAL);
     const String text = lines.Text(Index);
     const int textTop = CenteredTextTop(Rect.top, Rect.bottom, canvas.TextHeight(text));
     const TLineEnd end = LineEndOf(Index, Rect);
-    if (end.Kind == TLineEnd::None) {
-        canvas.TextOut(textLeft, textTop, text);
-        return;
-    }
+    // Cut where TitleCut says it is, so that a line whose tooltip offers the whole title shows its dots.
     const RECT clip{textLeft, Rect.top, std::max(textLeft, end.TextRight(Rect.right)), Rect.bottom};
     canvas.TextOutEllipsis(textLeft, textTop, clip, text);
+    if (end.Kind == TLineEnd::None)
+        return;
     if (end.Kind == TLineEnd::Shield) {
         const int size = end.Cell.Box.Right - end.Cell.Box.Left;
         ::DrawIconEx(canvas.Handle(), end.Cell.Box.Left, end.Cell.Box.Top, FShield, size, size, 0, nullptr,

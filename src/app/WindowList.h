@@ -96,13 +96,13 @@ class TWindowList {
     void AddWindow(HWND Window, const wchar_t* Title, HICON Icon);
     // The submenu item whose picture the memo entry names, if it is still there.
     TMenuItem* DrawnBefore(const TPictureMemo::TEntry* Entry) const;
-    // The icon a line shows and its height: its window's, or none, as tall as a standard icon, for a line
-    // without an entry.
+    // The icon a line shows and its height: its window's, the system's application icon for a window
+    // without one, or none, as tall as a standard icon, for a line without an entry.
     struct TLineIcon {
         HICON Handle;
         int Height;
     };
-    static TLineIcon LineIcon(const TListBoxItem* Entry);
+    TLineIcon LineIcon(const TListBoxItem* Entry) const;
     // What ends a line: the shield of a window of higher rights, the pin mark of a pinned one, or nothing;
     // the title stops short of it.
     struct TLineEnd {
@@ -116,6 +116,8 @@ class TWindowList {
     TParts FParts;
     // The system's shield, shared: borrowed, never destroyed. Null where the system has none.
     HICON FShield = nullptr;
+    // What a window without an icon shows, in its line and its submenu item; shared as the shield is.
+    HICON FApplicationIcon = nullptr;
     // The refresh that runs, if one does.
     std::unique_ptr<TRefreshState> FRefresh;
     bool FPending = false;

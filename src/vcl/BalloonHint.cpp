@@ -36,11 +36,12 @@ void TBalloonHint::ShowWarning(HWND Control, const wchar_t* Title, const wchar_t
     if (!FTip) {
         INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
         ::InitCommonControlsEx(&icc);
-        // No owner: the balloon is destroyed by this object alone, never with the form beneath it, so the
-        // handle it destroys is always its own.
+        // Owned by the owner window: a pop-up with an owner is no program window, so no list of the
+        // desktop's windows shows the balloon (titled with its text) as one. This object lives no longer
+        // than the owner's window, so the handle it destroys is always its own.
         FTip.reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                      WS_POPUP | TTS_NOPREFIX | TTS_BALLOON | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, FOwner, nullptr,
                                      ::GetModuleHandleW(nullptr), nullptr));
         if (!FTip) {
             DebugTrace(L"the balloon could not be made");
@@ -59,7 +60,7 @@ void TBalloonHint::ShowWarning(HWND Control, const wchar_t* Title, const wchar_t
     ::GetWindowRect(Control, &bounds);
     ::SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM((bounds.left + bounds.right) / 2, bounds.bottom));
     ::SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
-    ::SetTimer(tip, HideTimerId, ShownForMs, HideBalloon);
+    ::SetTimer(tip, HideTimerId, FShownForMs, HideBalloon);
 }
 
 void TBalloonHint::Hide() {

@@ -6,13 +6,15 @@
 
 class TBalloonHint {
   public:
-    // The balloon's tool is the owner window; the balloon shows above every window.
-    explicit TBalloonHint(HWND Owner) : FOwner(Owner) {}
+    static constexpr UINT DefaultShownForMs = 6000;
+
+    // The balloon's tool is the owner window; the balloon shows above every window, for ShownForMs after
+    // each warning. The object must not outlive the owner's window, which owns the balloon's.
+    explicit TBalloonHint(HWND Owner, UINT ShownForMs = DefaultShownForMs)
+        : FOwner(Owner), FShownForMs(ShownForMs) {}
     ~TBalloonHint();
     TBalloonHint(const TBalloonHint&) = delete;
     TBalloonHint& operator=(const TBalloonHint&) = delete;
-
-    static constexpr UINT ShownForMs = 6000;
 
     // Shows the balloon under the middle of the control, with the system's warning icon; a balloon already
     // shown says the new text instead.
@@ -24,5 +26,6 @@ class TBalloonHint {
 
   private:
     HWND FOwner;
+    UINT FShownForMs;
     TUniqueWindow FTip;
 };

@@ -33,6 +33,9 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {}
 
 TForm::~TForm() {
     if (FHandle) {
+        // The controls' tooltips are owned by this window and would go with it, behind their objects' backs.
+        for (TChildControl* c : FControls)
+            c->RetireHint();
         ::DestroyWindow(FHandle);
         // The children's windows went with it.
         for (TChildControl* c : FControls)

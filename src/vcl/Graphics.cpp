@@ -1,6 +1,7 @@
 // Icons, bitmaps and the drawing surface.
 #include "Graphics.h"
 #include <algorithm>
+#include <vector>
 
 void TCanvas::FillRect(const RECT& Rect) {
     TUniqueBrush brush(::CreateSolidBrush(BrushColor));
@@ -124,13 +125,6 @@ bool TBitmap::OwnImage() {
     return true;
 }
 
-void TBitmap::SetSize(int Width, int Height) {
-    NewImage(Width, Height);
-    // A new picture is white, as the surface a picture is drawn onto.
-    if (FImage->Bits)
-        std::fill_n(FImage->Bits, Width * Height, 0x00FFFFFFu);
-}
-
 TBitmapCanvas TBitmap::Draw() {
     return TBitmapCanvas(OwnImage() ? FImage->Bitmap.get() : nullptr);
 }
@@ -153,14 +147,36 @@ TBitmap::~TBitmap() {
     ReleaseImage();
 }
 
-void TBitmap::MakeBottomLeftTransparent() {
-    if (!OwnImage())
+void TBitmap::SetIcon(const TIcon& Icon) {
+    const int width = Icon.Width(), height = Icon.Height();
+    NewImage(width, height);
+    if (!FImage->Bits)
         return;
-    const size_t count = size_t(FImage->Width) * size_t(FImage->Height);
+    const size_t count = size_t(width) * size_t(height);
+    // Drawn once over white and once over black: where the icon lets the background through, white lifts
+    // the pixel above black by as much. Neither the icon's mask nor its alpha channel is read, so icons of
+    // every kind come out alike.
+    auto drawOver = [&](uint32_t Background) {
+        std::fill_n(FImage->Bits, count, Background);
+        TBitmapCanvas canvas = Draw();
+        Icon.Draw(canvas.Handle(), 0, 0);
+    };
+    drawOver(0x00FFFFFFu);
+    ::GdiFlush();
+    const std::vector<uint32_t> overWhite(FImage->Bits, FImage->Bits + count);
+    drawOver(0);
+    ::GdiFlush();
     uint32_t* bits = FImage->Bits;
-    const uint32_t key = bits[count - size_t(FImage->Width)] & 0x00FFFFFF;
     for (size_t i = 0; i < count; ++i) {
-        uint32_t rgb = bits[i] & 0x00FFFFFF;
-        bits[i] = rgb == key ? 0 : (rgb | 0xFF000000u);
+        uint32_t lift = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t white = overWhite[i] >> shift & 0xFF, black = bits[i] >> shift & 0xFF;
+            lift = std::max(lift, white > black ? white - black : 0);
+        }
+        const uint32_t alpha = 255 - lift;
+        uint32_t pixel = alpha << 24;
+        for (int shift = 0; shift < 24; shift += 8)
+            pixel |= std::min(bits[i] >> shift & 0xFF, alpha) << shift;
+        bits[i] = pixel;
     }
 }

@@ -80,8 +80,6 @@ class TBitmap : public TPersistent {
     bool InheritsFrom(TClassId Id) const override {
         return Id == ClassIdOf<TBitmap>() || TPersistent::InheritsFrom(Id);
     }
-    // A new, white image of that size.
-    void SetSize(int Width, int Height);
     // From another TBitmap: shows the same picture.
     void Assign(TPersistent* Source) override;
     int Width() const { return FImage ? FImage->Width : 0; }
@@ -89,9 +87,10 @@ class TBitmap : public TPersistent {
     HBITMAP Handle() const { return FImage ? FImage->Bitmap.get() : nullptr; }
     // A canvas on this picture, which from now on has its image to itself.
     TBitmapCanvas Draw();
-    // Makes every pixel of the colour of the bottom-left pixel fully transparent (alpha 0) and every other
-    // one opaque, so menus draw the picture without a box around it.
-    void MakeBottomLeftTransparent();
+    // A new picture of the icon's size with the icon drawn at (0, 0), as transparent as the icon is: each
+    // pixel's alpha is what the icon covers of what lies beneath, its colour premultiplied by it, as menus
+    // blend a 32-bit picture. A picture transparent all over would be shown as an opaque black box.
+    void SetIcon(const TIcon& Icon);
 
   private:
     // One picture's pixels and the pictures that show them. Pictures live on the user-interface thread

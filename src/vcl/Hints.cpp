@@ -17,11 +17,13 @@ TOOLINFOW ToolInfo(HWND Tool, const String& Text) {
 } // namespace
 
 TToolTip::TToolTip(HWND Tool) : FTool(Tool) {
-    // No owner: the tip is destroyed by this object alone, never with the form beneath it, so the handle it
-    // destroys is always its own.
-    FHandle.reset(::CreateWindowExW(
-        WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr));
+    // Owned by the control's top-level window: a pop-up with an owner is no program window, so no list of
+    // the desktop's windows shows the tip (titled with its text) as one. The form takes its controls' tips
+    // down before its window goes, so the handle this object destroys is always its own.
+    FHandle.reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                    WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, ::GetAncestor(Tool, GA_ROOT), nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr));
     if (!FHandle)
         return;
     TOOLINFOW info = ToolInfo(FTool, FText);

@@ -193,7 +193,7 @@ TEST_F(ListDrawing, IconSitsAtTheTopLeftAndTheTextIsCentredBesideTheLine) {
     const uint32_t window = Rgb(::GetSysColor(COLOR_WINDOW));
     struct Case {
         HWND wnd;
-        int iconSize; // 0: no icon
+        int iconSize; // 0: no icon of its own
         COLORREF colour;
     } cases[] = {
         {small.Handle(), 16, RGB(0, 0, 200)}, {normal.Handle(), 32, RGB(200, 0, 0)}, {none.Handle(), 0, 0}};
@@ -209,10 +209,24 @@ TEST_F(ListDrawing, IconSitsAtTheTopLeftAndTheTextIsCentredBesideTheLine) {
             EXPECT_EQ(printed->At(c.iconSize / 2, r.top + c.iconSize / 2), Rgb(c.colour));
             EXPECT_EQ(printed->At(c.iconSize - 3, r.top + 2),
                       Rgb(c.colour)); // the icon's own top-right pixel
+            // Below a short icon the line's fill shows: the icon is neither centred nor scaled.
+            EXPECT_EQ(printed->At(8, r.top + 24), c.iconSize == 32 ? Rgb(c.colour) : window);
+        } else {
+            // A window without an icon shows the system's application icon, as the system draws it there.
+            TPicture expected(32, 32);
+            RECT cell{0, 0, 32, 32};
+            ::FillRect(expected.DC(), &cell, ::GetSysColorBrush(COLOR_WINDOW));
+            ::DrawIconEx(expected.DC(), 0, 0, ::LoadIconW(nullptr, IDI_APPLICATION), 0, 0, 0, nullptr,
+                         DI_NORMAL);
+            int drawn = 0, mismatches = 0;
+            for (int y = 1; y < 31; ++y)
+                for (int x = 1; x < 32; ++x) {
+                    drawn += expected.At(x, y) != window;
+                    mismatches += expected.At(x, y) != printed->At(x, r.top + y);
+                }
+            EXPECT_GT(drawn, 100);
+            EXPECT_EQ(mismatches, 0);
         }
-        // Below a short icon, and in an empty cell, the line's fill shows: the icon is neither centred nor
-        // scaled.
-        EXPECT_EQ(printed->At(8, r.top + 24), c.iconSize == 32 ? Rgb(c.colour) : window);
 
         // The text, drawn independently at the place the rule gives, must match the list's pixel for pixel.
         const String title = WindowText(c.wnd);
@@ -350,16 +364,23 @@ TEST_F(ListDrawing, PinnedLinesCarryAMarkAndTheirIconAndTextStay) {
         << "the mark goes with the pin";
 }
 
-// A long title stops before the mark, in an ellipsis: no text is drawn under the mark, and the last ink
-// before it is the ellipsis's dots, which sit on the baseline, not a letter cut through.
-TEST_F(ListDrawing, ALongTitleStopsBeforeTheMarkInAnEllipsis) {
+// A long title ends in an ellipsis at the line's end, and on a pinned line before the mark: no text is drawn
+// under the mark, and the last ink before either end is the ellipsis's dots, which sit on the baseline, not a
+// letter cut through.
+TEST_F(ListDrawing, ALongTitleEndsInAnEllipsisAndStopsBeforeTheMark) {
     TTestWindow longTitle(FPlainClass, std::wstring(80, L'W'));
     ShowMainForm();
     ASSERT_TRUE(PumpUntil([] { return AllLinesAre(32); }));
-    AppForm->ToggleTopmost(HandleFromWnd(longTitle.Handle()));
+    const int line = LineOf(longTitle.Handle());
     std::unique_ptr<TPicture> printed = PrintList();
-    const RECT r = LineRect(LineOf(longTitle.Handle()));
+    const RECT r = LineRect(line);
     const int width = printed->Width();
+    ASSERT_GT(List().TextWidth(List().Text(line)), width - 37) << "a title too long for its line";
+    // The rightmost column may carry the focus rectangle, which the platform draws.
+    EXPECT_TRUE(EndsInDots(*printed, r, AppForm->Scale(40), width - 1)) << "an ellipsis ends a plain line";
+
+    AppForm->ToggleTopmost(HandleFromWnd(longTitle.Handle()));
+    printed = PrintList();
     const uint32_t window = Rgb(::GetSysColor(COLOR_WINDOW));
     // A column of fill between the text and the mark, through the line's whole height.
     const int gap = width - AppForm->Scale(8 + 4) - AppForm->Scale(2);

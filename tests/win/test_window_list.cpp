@@ -1,9 +1,11 @@
 // The refresh: which windows become lines and submenu items, their titles, icons and pictures, who owns what,
 // and the bound on waiting for windows that do not answer.
 #include "AppFixture.h"
+#include "BalloonHint.h"
 #include "WindowCatalogue.h"
 #include "TestWindows.h"
 #include "myctrls.h"
+#include <commctrl.h>
 #include <climits>
 #include <cstdio>
 
@@ -28,6 +30,41 @@ std::vector<uint32_t> PicturePixels(TBitmap& Picture) {
     ::GetDIBits(screen.Get(), Picture.Handle(), 0, UINT(Picture.Height()), pixels.data(), &bi,
                 DIB_RGB_COLORS);
     return pixels;
+}
+
+// The icon drawn at its own size over a background of one colour, as the screen would show it.
+std::vector<uint32_t> IconOver(HICON Icon, int Size, uint32_t Background) {
+    uint32_t* bits = nullptr;
+    TUniqueBitmap bitmap(CreateDib32(Size, Size, &bits));
+    std::fill_n(bits, size_t(Size) * size_t(Size), Background);
+    TUniqueDC dc(::CreateCompatibleDC(nullptr));
+    const HGDIOBJ old = ::SelectObject(dc.get(), bitmap.get());
+    ::DrawIconEx(dc.get(), 0, 0, Icon, 0, 0, 0, nullptr, DI_NORMAL);
+    ::SelectObject(dc.get(), old);
+    ::GdiFlush();
+    std::vector<uint32_t> pixels(bits, bits + size_t(Size) * size_t(Size));
+    for (uint32_t& pixel : pixels)
+        pixel &= 0x00FFFFFF;
+    return pixels;
+}
+
+// How many pixels of the picture, blended over a background of one colour as a menu blends it (premultiplied
+// alpha), differ from what the screen shows there; a step of rounding in a colour is no difference.
+int PixelsUnlike(const std::vector<uint32_t>& Picture, const std::vector<uint32_t>& Screen,
+                 uint32_t Background) {
+    int unlike = 0;
+    for (size_t i = 0; i < Picture.size(); ++i) {
+        const uint32_t alpha = Picture[i] >> 24;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int blended = int(Picture[i] >> shift & 0xFF) +
+                                int(Background >> shift & 0xFF) * int(255 - alpha) / 255;
+            if (std::abs(blended - int(Screen[i] >> shift & 0xFF)) > 2) {
+                ++unlike;
+                break;
+            }
+        }
+    }
+    return unlike;
 }
 
 const COLORREF Transparent = 0xFFFFFFFF;
@@ -170,6 +207,7 @@ TEST_F(WindowList, ClassIconComesFirstAndThePictureTakesTheIconsSize) {
     TTestWindow own(FPlainClass, L"自有图标 own only", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr,
                     ownIcon.get());
     TTestWindow none(FPlainClass, L"无图标 none");
+    const HICON application = ::LoadIconW(nullptr, IDI_APPLICATION);
     TTestWindow big(RegisterTestClass(bigIcon.get()), L"大图标 48");
     TTestWindow mono(RegisterTestClass(monochrome.get()), L"单色图标 monochrome");
     TThreadWindow otherThread(L"另一线程 other thread", ownIcon.get(), false);
@@ -177,14 +215,15 @@ TEST_F(WindowList, ClassIconComesFirstAndThePictureTakesTheIconsSize) {
         HWND window;
         HICON icon;
         int size;
-        COLORREF colour; // the picture's centre; Transparent: transparent
+        COLORREF colour; // the picture's centre; Transparent: transparent, 0: the application icon's
+        HICON shown;     // what the picture shows
     } cases[] = {
-        {both.Handle(), classIcon.get(), 32, RGB(200, 0, 0)},
-        {own.Handle(), ownIcon.get(), 32, RGB(0, 0, 200)},
-        {none.Handle(), nullptr, standard, Transparent},
-        {big.Handle(), bigIcon.get(), 48, RGB(0, 150, 0)},
-        {mono.Handle(), monochrome.get(), standard, Transparent},
-        {otherThread.Handle(), ownIcon.get(), 32, RGB(0, 0, 200)},
+        {both.Handle(), classIcon.get(), 32, RGB(200, 0, 0), classIcon.get()},
+        {own.Handle(), ownIcon.get(), 32, RGB(0, 0, 200), ownIcon.get()},
+        {none.Handle(), nullptr, standard, 0, application},
+        {big.Handle(), bigIcon.get(), 48, RGB(0, 150, 0), bigIcon.get()},
+        {mono.Handle(), monochrome.get(), standard, Transparent, monochrome.get()},
+        {otherThread.Handle(), ownIcon.get(), 32, RGB(0, 0, 200), ownIcon.get()},
     };
     Refresh();
     for (const Case& c : cases) {
@@ -197,10 +236,18 @@ TEST_F(WindowList, ClassIconComesFirstAndThePictureTakesTheIconsSize) {
         ASSERT_EQ(picture.Width(), c.size);
         ASSERT_EQ(picture.Height(), c.size);
         std::vector<uint32_t> pixels = PicturePixels(picture);
-        // The icon's transparent margin takes the bottom-left colour, which the menu shows as transparent.
+        // The icon's transparent margin is transparent in the picture.
         EXPECT_EQ(pixels[size_t(c.size * (c.size - 1))], 0u);
-        EXPECT_EQ(pixels[size_t(c.size / 2 * c.size + c.size / 2)],
-                  c.colour == Transparent ? 0u : Opaque(c.colour));
+        if (c.colour)
+            EXPECT_EQ(pixels[size_t(c.size / 2 * c.size + c.size / 2)],
+                      c.colour == Transparent ? 0u : Opaque(c.colour));
+        // Over any menu colour, the picture shows what the icon shows over it, pixel for pixel.
+        for (const uint32_t background : {0x00FFFFFFu, 0u, 0x000078D7u}) {
+            EXPECT_EQ(PixelsUnlike(pixels, IconOver(c.shown, c.size, background), background), 0)
+                << std::hex << background;
+        }
+        const auto opaque = std::count_if(pixels.begin(), pixels.end(), [](uint32_t P) { return P >> 24; });
+        EXPECT_GT(opaque, c.colour == Transparent ? 0 : c.size * c.size / 4) << "a picture, not a box";
     }
 }
 
@@ -217,20 +264,18 @@ TEST_F(WindowList, PicturesOfOneIconShareABitmapThatNoneChangesForTheOthers) {
     EXPECT_EQ(Item(a[0])->Bitmap().Handle(), Item(b[0])->Bitmap().Handle());
 
     auto source = std::make_unique<TBitmap>();
-    source->SetSize(4, 4);
-    RECT corner{2, 0, 4, 2};
-    {
-        TBitmapCanvas canvas = source->Draw();
-        canvas.BrushColor = RGB(200, 0, 0);
-        canvas.FillRect(corner);
-    }
+    source->SetIcon(TIcon(icon.get()));
     const std::vector<uint32_t> drawn = PicturePixels(*source);
     TBitmap changed, kept;
     changed.Assign(source.get());
     kept.Assign(source.get());
-    changed.MakeBottomLeftTransparent();
+    {
+        TBitmapCanvas canvas = changed.Draw();
+        canvas.BrushColor = RGB(0, 0, 200);
+        canvas.FillRect(RECT{0, 0, 4, 4});
+    }
     EXPECT_EQ(PicturePixels(*source), drawn);
-    EXPECT_EQ(PicturePixels(changed)[0], 0u);
+    EXPECT_EQ(PicturePixels(changed)[0] & 0x00FFFFFF, Opaque(RGB(0, 0, 200)) & 0x00FFFFFF);
     source.reset();
     EXPECT_EQ(PicturePixels(kept), drawn);
 }
@@ -247,15 +292,16 @@ TEST_F(WindowList, APictureIsSelectedIntoADCOnlyWhileItIsDrawnOn) {
             ::SelectObject(dc.get(), old);
         return old != nullptr;
     };
+    TUniqueIcon icon = MakeTestIcon(32, RGB(0, 0, 200));
     TBitmap picture;
-    picture.SetSize(4, 4);
+    picture.SetIcon(TIcon(icon.get()));
+    EXPECT_TRUE(selectable(picture.Handle()));
     {
         TBitmapCanvas canvas = picture.Draw();
         EXPECT_FALSE(selectable(picture.Handle()));
     }
     EXPECT_TRUE(selectable(picture.Handle()));
 
-    TUniqueIcon icon = MakeTestIcon(32, RGB(0, 0, 200));
     TTestWindow window(RegisterTestClass(icon.get()), L"选入 DC");
     Refresh();
     ASSERT_GT(AppForm->miWinProcs->Count(), 0);
@@ -289,6 +335,65 @@ TEST_F(WindowList, OwnMainWindowIsListedOnlyWhenVisibleAtTheRefresh) {
     AppForm->RefreshWindows();
     ASSERT_EQ(LinesOf(AppForm->Handle()).size(), 1u);
     EXPECT_EQ(List().Text(LinesOf(AppForm->Handle())[0]), AppForm->Caption());
+}
+
+// The program's own pop-ups, the list's tooltip and the refusal balloon, are titled with what they say: a
+// refresh while they show (a pointer resting on a cut title, then a refresh) lists neither, as a line or as a
+// submenu item.
+TEST_F(WindowList, TheProgramsTooltipAndBalloonAreNeverListed) {
+    const std::wstring longTitle = L"提示 " + std::wstring(90, L'W');
+    TTestWindow cut(FPlainClass, longTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    // Clear of the list, which the tip shows over only while it lies under the pointer.
+    ::SetWindowPos(cut.Handle(), nullptr, 760, 600, 240, 120, SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowMainForm();
+    ::SetForegroundWindow(AppForm->Handle());
+    const HWND list = AppForm->lbxProces->Handle();
+    const RECT r = List().ItemRect(LinesOf(cut.Handle()).at(0));
+    POINT at{r.left + 20, (r.top + r.bottom) / 2}, screen = at;
+    ::ClientToScreen(list, &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    // Every message through the program's loop, which tells the tip of the mouse.
+    auto loopUntil = [](const std::function<bool()>& Condition) {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+             std::chrono::steady_clock::now() < end;
+             ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT)) {
+            Application->ProcessMessages();
+            if (Condition())
+                return true;
+        }
+        return false;
+    };
+    loopUntil([] { return false; });
+    ::PostMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    ASSERT_TRUE(loopUntil([] {
+        const HWND tip = AppForm->lbxProces->HintHandle();
+        return tip && ::IsWindowVisible(tip);
+    }));
+    const HWND tip = AppForm->lbxProces->HintHandle();
+    TBalloonHint balloon(AppForm->Handle());
+    const std::wstring balloonText = L"气球 balloon";
+    balloon.ShowWarning(AppForm->btnTopmost->Handle(), L"气球标题", balloonText.c_str());
+    ASSERT_TRUE(balloon.Shown());
+    ASSERT_EQ(WindowText(tip), longTitle);
+    ASSERT_EQ(WindowText(balloon.Handle()), balloonText);
+    Refresh();
+    ASSERT_TRUE(::IsWindowVisible(tip) && balloon.Shown());
+    ExpectItemsMatchLines();
+    for (const HWND popUp : {tip, balloon.Handle()}) {
+        EXPECT_TRUE(LinesOf(popUp).empty()) << WindowText(popUp).c_str();
+    }
+    EXPECT_EQ(LinesOf(cut.Handle()).size(), 1u);
+    EXPECT_EQ(LinesOf(AppForm->Handle()).size(), 1u) << "the main window itself is listed";
+}
+
+// The balloon goes by itself once its time is over, without another warning to take it down.
+TEST_F(WindowList, TheBalloonHidesByItselfAfterItsTime) {
+    ShowMainForm();
+    TBalloonHint balloon(AppForm->Handle(), 100);
+    balloon.ShowWarning(AppForm->btnTopmost->Handle(), L"气球标题", L"一会儿就走");
+    ASSERT_TRUE(balloon.Shown());
+    // Generous for a slow machine: the fault is a balloon that stays for good.
+    EXPECT_TRUE(PumpUntil([&] { return !balloon.Shown(); }, 5000));
 }
 
 TEST_F(WindowList, WindowsThatDoNotAnswerCostTheRefreshAtMostItsBound) {
