@@ -56,8 +56,8 @@ int PixelsUnlike(const std::vector<uint32_t>& Picture, const std::vector<uint32_
     for (size_t i = 0; i < Picture.size(); ++i) {
         const uint32_t alpha = Picture[i] >> 24;
         for (int shift = 0; shift < 24; shift += 8) {
-            const int blended = int(Picture[i] >> shift & 0xFF) +
-                                int(Background >> shift & 0xFF) * int(255 - alpha) / 255;
+            const int blended =
+                int(Picture[i] >> shift & 0xFF) + int(Background >> shift & 0xFF) * int(255 - alpha) / 255;
             if (std::abs(blended - int(Screen[i] >> shift & 0xFF)) > 2) {
                 ++unlike;
                 break;
