@@ -340,3 +340,30 @@ TEST_F(SeeThrough, AWindowThatStallsOverItsStyleHoldsTheMainWindowUpForNothing) 
     EXPECT_FALSE(CarriesRecord(wnd));
     EXPECT_EQ(stalling.Stalls(), 2) << "the bit set once and taken away once";
 }
+
+// The program's end waits about a second in all for the windows to take their own state back; a window that
+// stalls longer keeps the record of it, for the next start to give back.
+TEST_F(SeeThrough, TheEndWaitsForAStallingWindowAboutASecondAndLeavesItsRecord) {
+    constexpr auto AllowedMs = std::chrono::milliseconds(TSeeThrough::GiveBackMs + 500);
+    TStallingWindow stalling;
+    const HWND wnd = stalling.Handle();
+    AddWindowLine(L"透 stalling", wnd);
+    for (HWND w : {wnd, Plain}) {
+        ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(w)));
+        SelectLineOf(w);
+        AppForm->SetSelectedOpacity(50);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return stalling.Stalls() == 1 && !AppForm->SeeThrough().Busy(); }, 8000));
+    // The plain window is given back first, then the stalling one holds the end.
+    SelectLineOf(Plain);
+    AppForm->SetSelectedOpacity(100);
+    const auto start = std::chrono::steady_clock::now();
+    AppForm->Close();
+    FApplication.reset();
+    AppForm = nullptr;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, AllowedMs);
+    EXPECT_TRUE(stalling.Stalling());
+    EXPECT_TRUE(CarriesRecord(wnd)) << "kept for the next start";
+    EXPECT_EQ(LayeredState(Plain), TLayeredState{});
+    EXPECT_FALSE(CarriesRecord(Plain));
+}
