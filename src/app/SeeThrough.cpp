@@ -289,8 +289,9 @@ void TSeeThrough::Queue(HWND Wnd, const TOwnState& Own, int Percent) {
         shared->Wake = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
         shared->Idle = ::CreateEventW(nullptr, TRUE, TRUE, nullptr);
         shared->Jobs.reserve(8);
-        HANDLE thread = shared->Wake && shared->Idle ? ::CreateThread(nullptr, 0, Work, shared.get(), 0, nullptr)
-                                                     : nullptr;
+        HANDLE thread = shared->Wake && shared->Idle
+                            ? ::CreateThread(nullptr, 0, Work, shared.get(), 0, nullptr)
+                            : nullptr;
         if (!thread) {
             if (shared->Wake)
                 ::CloseHandle(shared->Wake);

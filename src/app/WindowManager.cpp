@@ -17,8 +17,8 @@ long IntegrityLevel(HANDLE Process) {
     PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(buffer)->Label.Sid;
     return long(*::GetSidSubAuthority(sid, DWORD(*::GetSidSubAuthorityCount(sid) - 1)));
 }
-// The low 32 bits of a process's start time in milliseconds: with the process id, enough to tell a copy of the
-// program from a later process that reuses its id.
+// The low 32 bits of a process's start time in milliseconds: with the process id, enough to tell a copy of
+// the program from a later process that reuses its id.
 uint32_t StartMilliseconds(FILETIME Created) {
     return uint32_t((uint64_t(Created.dwHighDateTime) << 32 | Created.dwLowDateTime) / 10000);
 }

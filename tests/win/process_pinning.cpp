@@ -236,7 +236,8 @@ TEST(ProcessPinning, SeeThroughLeftByAnEndedCopyIsGivenBackByTheNextAndARunningC
     HWND thirdMain = WaitForMainWindow(third);
     ASSERT_TRUE(thirdMain);
     EXPECT_TRUE(WaitFor([&] {
-        return (::GetWindowLongW(target, GWL_EXSTYLE) & WS_EX_LAYERED) == 0 && !CarriesSeeThroughRecord(target);
+        return (::GetWindowLongW(target, GWL_EXSTYLE) & WS_EX_LAYERED) == 0 &&
+               !CarriesSeeThroughRecord(target);
     })) << "its own state: not layered, and no record";
     EXPECT_TRUE(InTopmostBand(target)) << "the pin outlives the program";
     ::PostMessageW(thirdMain, WM_CLOSE, 0, 0);

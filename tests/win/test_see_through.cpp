@@ -206,8 +206,8 @@ TEST_F(SeeThrough, AWindowThatDoesNotAnswerHoldsNothingUpAndComesBackOpaque) {
     const auto start = std::chrono::steady_clock::now();
     AppForm->ToggleTopmost(HandleFromWnd(Plain));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
-    EXPECT_TRUE(PumpUntil([this] { return !LayeredState(Plain).Layered || LayeredState(Plain).Alpha == 255; },
-                          1000))
+    EXPECT_TRUE(
+        PumpUntil([this] { return !LayeredState(Plain).Layered || LayeredState(Plain).Alpha == 255; }, 1000))
         << LayeredState(Plain);
     EXPECT_EQ(AppForm->SeeThrough().Count(), 0);
     watchdog.join();
@@ -282,8 +282,8 @@ class TStallingWindow {
         wc.hInstance = ::GetModuleHandleW(nullptr);
         wc.lpszClassName = L"KestrowTestStalling";
         ::RegisterClassW(&wc);
-        FWnd = ::CreateWindowExW(0, wc.lpszClassName, L"透 stalling", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 200,
-                                 300, 200, nullptr, nullptr, wc.hInstance, nullptr);
+        FWnd = ::CreateWindowExW(0, wc.lpszClassName, L"透 stalling", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200,
+                                 200, 300, 200, nullptr, nullptr, wc.hInstance, nullptr);
         ::SetWindowLongPtrW(FWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         FReady = true;
         FReady.notify_all();
@@ -308,7 +308,8 @@ TEST_F(SeeThrough, AWindowThatStallsOverItsStyleHoldsTheMainWindowUpForNothing) 
     const HWND wnd = stalling.Handle();
     AddWindowLine(L"透 stalling", wnd);
     std::chrono::steady_clock::time_point handledAt{};
-    AppForm->SetMessageHandler(Posted, [&handledAt](TMessage&) { handledAt = std::chrono::steady_clock::now(); });
+    AppForm->SetMessageHandler(Posted,
+                               [&handledAt](TMessage&) { handledAt = std::chrono::steady_clock::now(); });
     // Posted while the window stalls: the time the main window takes to handle it.
     auto postedTakes = [&] {
         handledAt = {};
