@@ -51,13 +51,6 @@ class TSeeThrough : public TWindowTarget {
     // Posted by the unit's thread to its window: the window in WParam did not take its transparency.
     static constexpr UINT CM_SEETHROUGHREFUSED = msg::SeeThroughRefused;
 
-    // What the unit's thread shares with this object; known only to the unit.
-    struct TShared;
-
-  protected:
-    LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
-    void WindowDestroyed() noexcept override {}
-
     // A window's own layered state; Valid once read from the window or its record.
     struct TOwnState {
         bool Valid = false;
@@ -66,6 +59,12 @@ class TSeeThrough : public TWindowTarget {
         BYTE Alpha = 255;
         DWORD Flags = 0;
     };
+    // What the unit's thread shares with this object; known only to the unit.
+    struct TShared;
+
+  protected:
+    LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
+    void WindowDestroyed() noexcept override {}
 
   private:
     struct TOriginal {
