@@ -4,6 +4,7 @@
 // seconds over a style change holds the main window up for none of them.
 #include "AppFixture.h"
 #include "TargetProcess.h"
+#include <cstdio>
 
 namespace {
 // A window's layered state as any program reads it.
@@ -317,6 +318,9 @@ TEST_F(SeeThrough, AWindowThatStallsOverItsStyleHoldsTheMainWindowUpForNothing) 
         ::PostMessageW(AppForm->Handle(), Posted, 0, 0);
         EXPECT_TRUE(PumpUntil([&] { return handledAt != std::chrono::steady_clock::time_point{}; }, 5000));
         EXPECT_TRUE(stalling.Stalling()) << "the window was to stall all the while";
+        std::printf(
+            "[ see-thru ] a posted message waited %lld ms while a window stalled in its style change\n",
+            (long long)std::chrono::duration_cast<std::chrono::milliseconds>(handledAt - postedAt).count());
         return handledAt - postedAt;
     };
 
@@ -362,7 +366,10 @@ TEST_F(SeeThrough, TheEndWaitsForAStallingWindowAboutASecondAndLeavesItsRecord) 
     AppForm->Close();
     FApplication.reset();
     AppForm = nullptr;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, AllowedMs);
+    const auto spent = std::chrono::steady_clock::now() - start;
+    std::printf("[ see-thru ] the end with a stalling window took %lld ms\n",
+                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(spent).count());
+    EXPECT_LT(spent, AllowedMs);
     EXPECT_TRUE(stalling.Stalling());
     EXPECT_TRUE(CarriesRecord(wnd)) << "kept for the next start";
     EXPECT_EQ(LayeredState(Plain), TLayeredState{});
