@@ -100,9 +100,9 @@ TAppForm::~TAppForm() {
     // threads send meanwhile still finds every handler's state.
     delete trayIcon;
     trayIcon = nullptr;
-    // Pins outlive the program, but nothing else could undo a window's transparency. Given back while the
-    // form is whole, for the same reason: each window is asked.
-    FSeeThrough->RestoreAll();
+    // Pins outlive the program, but a window's transparency is given back. While the form is whole, for the
+    // same reason: the wait lets in what other threads send.
+    FSeeThrough->GiveAllBack(TSeeThrough::GiveBackMs);
 }
 
 void TAppForm::LoadLayout() {
@@ -159,6 +159,16 @@ void TAppForm::BindEvents() {
         if (Message.WParam == TPinKeeper::KeepTimerId && FPins)
             FPins->Check();
     });
+    // The session's end, or an installer's restart manager, ends the program without its destructors: the
+    // windows get their own state back before the answer.
+    SetMessageHandler(WM_QUERYENDSESSION, [this](TMessage& Message) {
+        FSeeThrough->GiveAllBack(TSeeThrough::GiveBackMs);
+        Message.Result = TRUE;
+    });
+    SetMessageHandler(WM_ENDSESSION, [this](TMessage& Message) {
+        if (Message.WParam)
+            FSeeThrough->GiveAllBack(TSeeThrough::GiveBackMs);
+    });
     SetMessageHandler(CM_HOTKEYRELEASED, [this](TMessage&) { HotKeyReleased(); });
     SetMessageHandler(TPinKeeper::CM_PINANSWER, [this](TMessage& Message) {
         if (FPins)
@@ -192,6 +202,9 @@ void TAppForm::FormCreate(TObject*) {
         PinStateChanged(Window, Change, Refusal);
     };
     FRefusalHint = std::make_unique<TBalloonHint>(Handle());
+    // What an earlier run left see-through when it ended without giving it back (ended from Task Manager, a
+    // crash, a lost session).
+    FSeeThrough->GiveBackOrphans();
     // Every copy of the program gets the same atom and so the same id. Asking for the handle creates the
     // window, so the key is bound to the window that receives its notifications. A held key toggles once:
     // Windows sends no repeats with MOD_NOREPEAT, and the handler ignores those that come all the same.

@@ -1,24 +1,166 @@
-// See-through pins and the giving back of each window's own transparency.
+// See-through pins, the giving back of each window's own transparency, and the unit's thread that makes the
+// changes that wait on the window.
 #include "SeeThrough.h"
 #include "DebugTrace.h"
+#include "ScopeExit.h"
+#include "SysUtils.h"
 #include <algorithm>
+#include <memory>
 
 namespace {
+const wchar_t SeeThroughClassName[] = L"KestrowSeeThroughWindow";
+
 HWND Wnd(TWindowHandle Window) {
     return WndFromHandle(Window);
 }
 bool IsLayered(HWND Wnd) {
     return (::GetWindowLongW(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
 }
-// A change of another thread's window's style is sent to that thread and waited for without a bound, so a
-// window that does not answer the probe is not asked. Handlers of ours may run during the probe.
-bool Answers(HWND Wnd) {
-    return WindowManager::OnThisThread(Wnd) || WindowManager::OtherThreadAnswers(Wnd);
+
+// A property holds a pointer-sized value; the program is built for 64 bits only, and the record needs them.
+static_assert(sizeof(HANDLE) >= sizeof(uint64_t));
+// The own state in one value: the colour key in the low 24 bits, the alpha above it, the flags above that,
+// the layered bit at 40 and bit 63 always set, so that a record is never 0, which reads as no record.
+constexpr uint64_t RecordPresent = uint64_t(1) << 63;
+constexpr int AlphaShift = 24, FlagsShift = 32, LayeredShift = 40;
+} // namespace
+
+// What the unit's thread shares with the object. It is freed by whichever lets it go last: the object at its
+// end, or the thread when a window held it past the object's end.
+struct TSeeThrough::TShared {
+    struct TJob {
+        HWND Wnd = nullptr;
+        TOwnState Own;
+        int Percent = 100;
+    };
+    SRWLOCK Lock = SRWLOCK_INIT;
+    // Filled by the object's thread under the lock; the unit's thread only takes from the front, which
+    // allocates nothing.
+    std::vector<TJob> Jobs;
+    bool Working = false;
+    bool Stop = false;
+    // The object's window, for refusals; null once the object has ended.
+    HWND Answer = nullptr;
+    uint64_t Copy = 0;
+    // Auto-reset: a job or the stop came. Manual-reset: no job waits or runs.
+    HANDLE Wake = nullptr;
+    HANDLE Idle = nullptr;
+    LONG Refs = 2;
+
+    void Release() noexcept {
+        if (::InterlockedDecrement(&Refs) != 0)
+            return;
+        ::CloseHandle(Wake);
+        ::CloseHandle(Idle);
+        delete this;
+    }
+};
+
+namespace {
+using TJob = TSeeThrough::TShared::TJob;
+
+void RemoveRecord(HWND Wnd) {
+    ::RemovePropW(Wnd, TSeeThrough::OwnStateProperty);
+    ::RemovePropW(Wnd, TSeeThrough::CopyProperty);
+}
+
+// The window's own state comes back; the record goes with it, or stays, for the next start, on a window that
+// does not answer.
+void GiveBack(const TJob& Job) noexcept {
+    const HWND wnd = Job.Wnd;
+    if (!Job.Own.Valid || Job.Own.Layered || !IsLayered(wnd)) {
+        if (Job.Own.Valid && Job.Own.Layered)
+            ::SetLayeredWindowAttributes(wnd, Job.Own.Key, Job.Own.Alpha, Job.Own.Flags);
+        RemoveRecord(wnd);
+        return;
+    }
+    // Its look comes back at once, without asking the window; only the style bit needs its thread.
+    ::SetLayeredWindowAttributes(wnd, 0, 255, LWA_ALPHA);
+    // A hung window would hold this thread, and every window queued behind it, for good.
+    if (!WindowManager::OtherThreadAnswers(wnd))
+        return;
+    WindowManager::SetLayeredStyle(wnd, false);
+    RemoveRecord(wnd);
+}
+
+// False when the window did not take the transparency.
+bool MakeSeeThrough(const TJob& Job, uint64_t Copy) noexcept {
+    const HWND wnd = Job.Wnd;
+    // Recorded on the window before anything changes, so that the state comes back after any end of the
+    // program; a record already there holds the window's own state, which may show no longer.
+    if (!::GetPropW(wnd, TSeeThrough::OwnStateProperty)) {
+        const uint64_t own = RecordPresent | uint64_t(Job.Own.Layered) << LayeredShift |
+                             uint64_t(Job.Own.Flags & 0xFF) << FlagsShift |
+                             uint64_t(Job.Own.Alpha) << AlphaShift | (Job.Own.Key & 0xFFFFFF);
+        if (!::SetPropW(wnd, TSeeThrough::OwnStateProperty, reinterpret_cast<HANDLE>(own)))
+            return false;
+    }
+    ::SetPropW(wnd, TSeeThrough::CopyProperty, reinterpret_cast<HANDLE>(Copy));
+    if (!IsLayered(wnd)) {
+        if (!WindowManager::OtherThreadAnswers(wnd)) {
+            RemoveRecord(wnd);
+            return false;
+        }
+        WindowManager::SetLayeredStyle(wnd, true);
+    }
+    const BYTE alpha = BYTE(::MulDiv(255, Job.Percent, 100));
+    // A colour key the window uses stays; only the alpha is ours.
+    const DWORD flags = (Job.Own.Layered ? Job.Own.Flags & LWA_COLORKEY : 0) | LWA_ALPHA;
+    return ::SetLayeredWindowAttributes(wnd, Job.Own.Key, alpha, flags) != FALSE;
 }
 } // namespace
 
+DWORD WINAPI TSeeThrough::Work(void* Data) noexcept {
+    auto* shared = static_cast<TShared*>(Data);
+    for (;;) {
+        TJob job;
+        bool taken = false;
+        ::AcquireSRWLockExclusive(&shared->Lock);
+        if (!shared->Jobs.empty()) {
+            job = shared->Jobs.front();
+            shared->Jobs.erase(shared->Jobs.begin());
+            taken = true;
+        } else {
+            ::SetEvent(shared->Idle);
+        }
+        shared->Working = taken;
+        const bool stop = shared->Stop;
+        ::ReleaseSRWLockExclusive(&shared->Lock);
+        if (!taken) {
+            if (stop)
+                break;
+            ::WaitForSingleObject(shared->Wake, INFINITE);
+            continue;
+        }
+        if (!::IsWindow(job.Wnd))
+            continue;
+        if (job.Percent >= 100) {
+            GiveBack(job);
+        } else if (!MakeSeeThrough(job, shared->Copy)) {
+            ::AcquireSRWLockShared(&shared->Lock);
+            if (shared->Answer)
+                ::PostMessageW(shared->Answer, CM_SEETHROUGHREFUSED, reinterpret_cast<WPARAM>(job.Wnd), 0);
+            ::ReleaseSRWLockShared(&shared->Lock);
+        }
+    }
+    shared->Release();
+    return 0;
+}
+
 TSeeThrough::~TSeeThrough() {
     RestoreAll();
+    if (!FShared)
+        return;
+    ::AcquireSRWLockExclusive(&FShared->Lock);
+    FShared->Stop = true;
+    FShared->Answer = nullptr;
+    ::ReleaseSRWLockExclusive(&FShared->Lock);
+    ::SetEvent(FShared->Wake);
+    // A plain wait, with what is left of the end's allowance: nothing of ours may run now. A thread still
+    // held by a window is left to finish, or to end with the process, and the window keeps its record.
+    ::WaitForSingleObject(FThread, FWaitedMs < GiveBackMs ? GiveBackMs - FWaitedMs : 0);
+    ::CloseHandle(FThread);
+    FShared->Release();
 }
 
 TSeeThrough::TOriginal* TSeeThrough::Find(TWindowHandle Window) {
@@ -50,6 +192,24 @@ bool TSeeThrough::CanChange(TWindowHandle Window) const {
     return !IsLayered(wnd) || ::GetLayeredWindowAttributes(wnd, &key, &alpha, &flags);
 }
 
+TSeeThrough::TOwnState TSeeThrough::OwnState(HWND Wnd) {
+    TOwnState own;
+    own.Valid = true;
+    // A record on the window means it is not yet back in its own state (given back, but not yet taken, or
+    // changed by another copy of the program): the record, not what shows, is its own.
+    if (const auto record = reinterpret_cast<uint64_t>(::GetPropW(Wnd, OwnStateProperty))) {
+        own.Layered = (record >> LayeredShift & 1) != 0;
+        own.Flags = DWORD(record >> FlagsShift & 0xFF);
+        own.Alpha = BYTE(record >> AlphaShift);
+        own.Key = COLORREF(record & 0xFFFFFF);
+        return own;
+    }
+    own.Layered = IsLayered(Wnd);
+    if (own.Layered)
+        ::GetLayeredWindowAttributes(Wnd, &own.Key, &own.Alpha, &own.Flags);
+    return own;
+}
+
 bool TSeeThrough::Set(TWindowHandle Window, int Percent) {
     if (Percent >= 100) {
         Restore(Window);
@@ -57,35 +217,17 @@ bool TSeeThrough::Set(TWindowHandle Window, int Percent) {
     }
     const HWND wnd = Wnd(Window);
     if (!Find(Window)) {
-        if (!CanChange(Window) || !Answers(wnd))
+        if (!CanChange(Window))
             return false;
         TOriginal original;
         original.Window = Window;
         original.Identity = WindowManager::WindowIdentity(Window);
-        original.Layered = IsLayered(wnd);
-        if (original.Layered)
-            ::GetLayeredWindowAttributes(wnd, &original.Key, &original.Alpha, &original.Flags);
-        // Kept before the window is asked anything, so that whatever runs during the wait finds it to give
-        // back.
+        original.Own = OwnState(wnd);
         FOriginals.push_back(original);
     }
-    // Read afresh: the record may have moved or gone during a wait, this call's probe or an earlier call's.
-    const TOriginal* found = Find(Window);
-    if (!found)
-        return false;
-    const TOriginal kept = *found;
-    const BYTE alpha = BYTE(::MulDiv(255, Percent, 100));
-    // A colour key the window uses stays; only the alpha is ours.
-    const DWORD flags = (kept.Layered ? kept.Flags & LWA_COLORKEY : 0) | LWA_ALPHA;
-    if (!kept.Layered && !IsLayered(wnd))
-        ::SetWindowLongW(wnd, GWL_EXSTYLE, ::GetWindowLongW(wnd, GWL_EXSTYLE) | WS_EX_LAYERED);
-    if (!::SetLayeredWindowAttributes(wnd, kept.Key, alpha, flags)) {
-        DebugTrace(L"A window refused its transparency");
-        Restore(Window);
-        return false;
-    }
-    if (TOriginal* original = Find(Window))
-        original->Level = Percent;
+    TOriginal* original = Find(Window);
+    original->Level = Percent;
+    Queue(wnd, original->Own, Percent);
     return true;
 }
 
@@ -93,12 +235,10 @@ void TSeeThrough::Restore(TWindowHandle Window) {
     const TOriginal* found = Find(Window);
     if (!found)
         return;
-    // Out of the list before the window is asked: the request may let a handler of ours in, which must not
-    // give the same window back twice.
     const TOriginal original = *found;
     std::erase_if(FOriginals, [Window](const TOriginal& O) { return O.Window == Window; });
     if (WindowManager::WindowIdentity(Window) == original.Identity)
-        GiveBack(original);
+        Queue(Wnd(Window), original.Own, 100);
 }
 
 void TSeeThrough::RestoreAll() {
@@ -106,17 +246,81 @@ void TSeeThrough::RestoreAll() {
         Restore(FOriginals.back().Window);
 }
 
-void TSeeThrough::GiveBack(const TOriginal& Original) {
-    const HWND wnd = Wnd(Original.Window);
-    if (Original.Layered) {
-        ::SetLayeredWindowAttributes(wnd, Original.Key, Original.Alpha, Original.Flags);
+void TSeeThrough::GiveAllBack(DWORD TimeoutMs) {
+    RestoreAll();
+    if (!FShared)
         return;
+    const ULONGLONG start = ::GetTickCount64(), deadline = start + TimeoutMs;
+    // A window of this thread answers the unit's thread only while this one lets sent messages in.
+    for (ULONGLONG now = start; Busy() && now < deadline; now = ::GetTickCount64()) {
+        ::MsgWaitForMultipleObjects(1, &FShared->Idle, FALSE, DWORD(deadline - now), QS_SENDMESSAGE);
+        WindowManager::LetSentMessagesIn();
     }
-    if (Answers(wnd)) {
-        ::SetWindowLongW(wnd, GWL_EXSTYLE, ::GetWindowLongW(wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
-        return;
+    FWaitedMs += DWORD(::GetTickCount64() - start);
+}
+
+void TSeeThrough::GiveBackOrphans() {
+    const uint64_t self = WindowManager::ThisProgramCopy();
+    for (const HWND wnd : WindowManager::TopLevelWindowsWith(CopyProperty)) {
+        const auto copy = reinterpret_cast<uint64_t>(::GetPropW(wnd, CopyProperty));
+        if (copy == 0 || copy == self || WindowManager::ProgramCopyRuns(copy))
+            continue;
+        DebugTrace(L"A window made see-through by an earlier run gets its own state back");
+        TOwnState own;
+        if (::GetPropW(wnd, OwnStateProperty))
+            own = OwnState(wnd);
+        Queue(wnd, own, 100);
     }
-    // Its look at least comes back at once, without asking it: opaque, as it was; only the style bit stays.
-    DebugTrace(L"A window that does not answer keeps its layered style, made opaque", 0);
-    ::SetLayeredWindowAttributes(wnd, 0, 255, LWA_ALPHA);
+}
+
+bool TSeeThrough::Busy() const {
+    return FShared && ::WaitForSingleObject(FShared->Idle, 0) != WAIT_OBJECT_0;
+}
+
+void TSeeThrough::Queue(HWND Wnd, const TOwnState& Own, int Percent) {
+    if (!FShared) {
+        RegisterTrampolineClass(SeeThroughClassName, nullptr, nullptr, nullptr);
+        // Message-only: it takes the thread's refusals, and no window list or z-order ever sees it.
+        FWindow.reset(::CreateWindowExW(0, SeeThroughClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                        ::GetModuleHandleW(nullptr), static_cast<TWindowTarget*>(this)));
+        auto shared = std::make_unique<TShared>();
+        shared->Answer = FWindow.get();
+        shared->Copy = WindowManager::ThisProgramCopy();
+        shared->Wake = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        shared->Idle = ::CreateEventW(nullptr, TRUE, TRUE, nullptr);
+        shared->Jobs.reserve(8);
+        HANDLE thread = shared->Wake && shared->Idle
+                            ? ::CreateThread(nullptr, 0, Work, shared.get(), 0, nullptr)
+                            : nullptr;
+        if (!thread) {
+            if (shared->Wake)
+                ::CloseHandle(shared->Wake);
+            if (shared->Idle)
+                ::CloseHandle(shared->Idle);
+            throw EOutOfMemory();
+        }
+        FThread = thread;
+        FShared = shared.release();
+    }
+    ::AcquireSRWLockExclusive(&FShared->Lock);
+    const TScopeExit unlock([this] { ::ReleaseSRWLockExclusive(&FShared->Lock); });
+    // The latest request for a window replaces one not yet taken up.
+    const auto queued = std::find_if(FShared->Jobs.begin(), FShared->Jobs.end(),
+                                     [Wnd](const TShared::TJob& Job) { return Job.Wnd == Wnd; });
+    if (queued != FShared->Jobs.end()) {
+        queued->Percent = Percent;
+        queued->Own = Own;
+    } else {
+        FShared->Jobs.push_back({Wnd, Own, Percent});
+    }
+    ::ResetEvent(FShared->Idle);
+    ::SetEvent(FShared->Wake);
+}
+
+LRESULT TSeeThrough::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Msg != CM_SEETHROUGHREFUSED)
+        return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
+    DebugTrace(L"A window refused its transparency");
+    Restore(HandleFromWnd(reinterpret_cast<HWND>(WParam)));
+    return 0;
 }

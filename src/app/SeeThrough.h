@@ -1,49 +1,90 @@
 // See-through pins: the transparency given to other programs' windows, and each window's own layered state,
-// kept to be given back exactly.
+// kept to be given back exactly, by this run or, after any end of it, by the next.
 #pragma once
+#include "Handles.h"
+#include "PrivateMessages.h"
 #include "WindowManager.h"
+#include "WndProc.h"
 #include <vector>
 
-class TSeeThrough {
+class TSeeThrough : public TWindowTarget {
   public:
     TSeeThrough() = default;
-    // Every window still see-through gets its own state back: nothing else could undo it.
-    ~TSeeThrough();
+    // Every window still see-through gets its own state back, within GiveBackMs in all.
+    ~TSeeThrough() override;
     TSeeThrough(const TSeeThrough&) = delete;
     TSeeThrough& operator=(const TSeeThrough&) = delete;
 
     // The levels offered, in percent of opacity, from opaque down.
     static constexpr int Levels[] = {100, 90, 80, 70, 60, 50};
+    // The longest the program waits, in all, at its end for windows to take their own state back. A window
+    // that takes longer keeps the record of its state on itself, for the next start.
+    static constexpr DWORD GiveBackMs = 1000;
+    // The window properties that carry a see-through window's own state and the copy of the program that
+    // changed it.
+    static constexpr wchar_t OwnStateProperty[] = L"Kestrow.SeeThrough.Own";
+    static constexpr wchar_t CopyProperty[] = L"Kestrow.SeeThrough.By";
 
-    // The window's opacity as set here, in percent; 100 for a window left alone.
+    // The window's opacity as the user last chose it here, in percent; 100 for a window left alone.
     int Level(TWindowHandle Window) const;
     // False for a window that draws its own per-pixel transparency (layered, with no attributes to read):
     // it is never touched.
     bool CanChange(TWindowHandle Window) const;
-    // Sets the window's opacity; 100 gives it its own state back. False when the window cannot be changed or
-    // does not answer.
-    // Asks the window's thread, and so may let other threads' messages run handlers of ours.
+    // Asks for the window's opacity; 100 gives it its own state back. The change is made by the unit's own
+    // thread, since a style change waits on the window without a bound, and the latest request for a window
+    // wins. False when the window cannot be changed.
     bool Set(TWindowHandle Window, int Percent);
-    // Gives the window its own layered style bit and attributes back, if it is still the window that was
-    // changed; a closed window, or a handle now of another window, is only forgotten. A window that does not
-    // answer is made opaque without being asked and keeps the style bit. Handlers of ours may run meanwhile.
+    // Asks for the window's own layered style bit and attributes back, if it is still the window that was
+    // changed; a closed window, or a handle now of another window, is only forgotten.
     void Restore(TWindowHandle Window);
     void RestoreAll();
+    // Gives back every window see-through here, and waits up to TimeoutMs in all for them to take it, as the
+    // session's end needs before the program answers. Messages sent to this thread run meanwhile.
+    void GiveAllBack(DWORD TimeoutMs);
+    // Gives back the windows that a copy of the program which no longer runs made see-through. Asks nothing
+    // of this run's windows or of those of a copy that still runs.
+    void GiveBackOrphans();
     int Count() const { return int(FOriginals.size()); }
+    // True while requests wait for the unit's thread or it works on one.
+    bool Busy() const;
+
+    // Posted by the unit's thread to its window: the window in WParam did not take its transparency.
+    static constexpr UINT CM_SEETHROUGHREFUSED = msg::SeeThroughRefused;
+
+    // A window's own layered state; Valid once read from the window or its record.
+    struct TOwnState {
+        bool Valid = false;
+        bool Layered = false;
+        COLORREF Key = 0;
+        BYTE Alpha = 255;
+        DWORD Flags = 0;
+    };
+    // What the unit's thread shares with this object; known only to the unit.
+    struct TShared;
+
+  protected:
+    LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
+    void WindowDestroyed() noexcept override {}
 
   private:
     struct TOriginal {
         TWindowHandle Window = 0;
         WindowManager::TWindowIdentity Identity;
-        bool Layered = false;
-        COLORREF Key = 0;
-        BYTE Alpha = 255;
-        DWORD Flags = 0;
+        TOwnState Own;
         int Level = 100;
     };
     TOriginal* Find(TWindowHandle Window);
     const TOriginal* Find(TWindowHandle Window) const;
-    static void GiveBack(const TOriginal& Original);
+    // Hands the request to the unit's thread, started on the first one.
+    void Queue(HWND Wnd, const TOwnState& Own, int Percent);
+    static TOwnState OwnState(HWND Wnd);
+    static DWORD WINAPI Work(void* Shared) noexcept;
 
     std::vector<TOriginal> FOriginals;
+    // The state the unit's thread shares, which outlives this object while the thread is held by a window.
+    TShared* FShared = nullptr;
+    HANDLE FThread = nullptr;
+    // The part of GiveBackMs already spent waiting for the windows.
+    DWORD FWaitedMs = 0;
+    TUniqueWindow FWindow;
 };

@@ -17,6 +17,11 @@ long IntegrityLevel(HANDLE Process) {
     PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(buffer)->Label.Sid;
     return long(*::GetSidSubAuthority(sid, DWORD(*::GetSidSubAuthorityCount(sid) - 1)));
 }
+// The low 32 bits of a process's start time in milliseconds: with the process id, enough to tell a copy of
+// the program from a later process that reuses its id.
+uint32_t StartMilliseconds(FILETIME Created) {
+    return uint32_t((uint64_t(Created.dwHighDateTime) << 32 | Created.dwLowDateTime) / 10000);
+}
 } // namespace
 
 namespace WindowManager {
@@ -142,5 +147,57 @@ void RequestClose(TWindowHandle Window) {
 
 TWindowHandle ForegroundWindow() {
     return HandleFromWnd(::GetForegroundWindow());
+}
+uint64_t ThisProgramCopy() {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
+    return uint64_t(::GetCurrentProcessId()) << 32 | StartMilliseconds(created);
+}
+
+bool ProgramCopyRuns(uint64_t Copy) {
+    const DWORD processId = DWORD(Copy >> 32);
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, processId);
+    if (!process)
+        return ::GetLastError() == ERROR_ACCESS_DENIED;
+    FILETIME created{}, exited{}, kernel{}, user{};
+    // An ended process stays open while anyone holds its handle: only its having exited tells.
+    const bool runs = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT &&
+                      ::GetProcessTimes(process, &created, &exited, &kernel, &user) &&
+                      StartMilliseconds(created) == uint32_t(Copy);
+    ::CloseHandle(process);
+    return runs;
+}
+
+std::vector<HWND> TopLevelWindowsWith(const wchar_t* Property) {
+    struct TSearch {
+        const wchar_t* Property;
+        std::vector<HWND> Found;
+    } search{Property, {}};
+    // The callback only collects, into room made beforehand, so that nothing in it can throw through the
+    // enumeration; a full collection is made again with more room.
+    for (size_t room = 64;; room *= 2) {
+        search.Found.clear();
+        search.Found.reserve(room);
+        ::EnumWindows(
+            [](HWND Wnd, LPARAM Data) -> BOOL {
+                auto* s = reinterpret_cast<TSearch*>(Data);
+                if (::GetPropW(Wnd, s->Property))
+                    s->Found.push_back(Wnd);
+                return s->Found.size() < s->Found.capacity();
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.Found.size() < room)
+            return search.Found;
+    }
+}
+
+void SetLayeredStyle(HWND Wnd, bool Layered) {
+    const LONG style = ::GetWindowLongW(Wnd, GWL_EXSTYLE);
+    if (((style & WS_EX_LAYERED) != 0) == Layered)
+        return;
+    ::SetWindowLongW(Wnd, GWL_EXSTYLE, Layered ? style | WS_EX_LAYERED : style & ~WS_EX_LAYERED);
+    // What Microsoft asks for after the bit goes: the window has to paint itself again, frame and children.
+    if (!Layered)
+        ::RedrawWindow(Wnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 } // namespace WindowManager

@@ -4,6 +4,7 @@
 #include "WindowHandle.h"
 #include <windows.h>
 #include <cstdint>
+#include <vector>
 
 namespace WindowManager {
 // How long a toggle waits for a window of another thread to show the band it asked for. A window that takes
@@ -81,4 +82,16 @@ void SetActive(TWindowHandle Window);
 // Queues the close request for the window's own thread and returns at once.
 void RequestClose(TWindowHandle Window);
 TWindowHandle ForegroundWindow();
+// A copy of this program, told apart from any other process that reuses its id: the process id in the high
+// half, the low 32 bits of its start time in milliseconds in the low half. Never 0.
+uint64_t ThisProgramCopy();
+// False once that copy has ended (its id gone, now another process's, or a process that has exited while
+// something still holds its handle). A process that cannot be asked counts as running.
+bool ProgramCopyRuns(uint64_t Copy);
+// The top-level windows that carry the property, collected first and returned for the caller to work on.
+std::vector<HWND> TopLevelWindowsWith(const wchar_t* Property);
+// Sets or clears the window's layered style bit; a window that loses it is redrawn whole, frame and children,
+// as layered windows need. For another thread's window the style change is sent and waited for without a
+// bound (WM_STYLECHANGING, WM_STYLECHANGED): never on the user interface thread.
+void SetLayeredStyle(HWND Wnd, bool Layered);
 } // namespace WindowManager

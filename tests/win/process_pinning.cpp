@@ -180,3 +180,66 @@ TEST(ProcessPinning, ThePinPointerComesAtEveryCursorSizeWithItsHotSpotAtTheTip) 
     ::FreeLibrary(exe);
 }
 } // namespace
+
+// The record a see-through window carries of its own state, read as any program reads it.
+bool CarriesSeeThroughRecord(HWND Wnd) {
+    return ::GetPropW(Wnd, L"Kestrow.SeeThrough.Own") && ::GetPropW(Wnd, L"Kestrow.SeeThrough.By");
+}
+
+// Pins the listed window with the pin button and makes it see-through at 50 % from the list's menu.
+void PinSeeThrough(const TChildProcess& Program, HWND Main, const std::wstring& Line, HWND Target) {
+    HWND list = ChildWithClassAndText(Main, L"ListBox", nullptr);
+    HWND button = ChildWithClassAndText(Main, L"Button", Pin);
+    ASSERT_TRUE(list && button);
+    int line = -1;
+    ASSERT_TRUE(WaitFor([&] { return (line = ListLineOf(list, Line)) >= 0; }));
+    ClickListLine(Main, list, line);
+    ::PostMessageW(button, BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return InTopmostBand(Target); }));
+    const TMenuDriver::TKey down{WM_KEYDOWN, VK_DOWN};
+    ChooseFromListMenu(Program, Main, list,
+                       {{WM_CHAR, L'o'}, down, down, down, down, down, {WM_KEYDOWN, VK_RETURN}});
+    ASSERT_TRUE(WaitFor([&] { return Alpha(Target) == BYTE(::MulDiv(255, 50, 100)); }));
+}
+
+// A copy ended from outside (as Task Manager ends it) gives nothing back; the window keeps the record of its
+// own state, and the next copy to start gives it back. A copy started beside a running one leaves that one's
+// see-through windows alone, at its start and at its end.
+TEST(ProcessPinning, SeeThroughLeftByAnEndedCopyIsGivenBackByTheNextAndARunningCopysIsLeftAlone) {
+    TTargetProcess targets({L"外部 戊"});
+    HWND target = targets.Window(0);
+    const BYTE seeThrough = BYTE(::MulDiv(255, 50, 100));
+    TChildProcess first(KESTROW_EXE);
+    HWND firstMain = WaitForMainWindow(first);
+    ASSERT_TRUE(firstMain);
+    PinSeeThrough(first, firstMain, L"外部 戊", target);
+    EXPECT_TRUE(CarriesSeeThroughRecord(target));
+    {
+        TChildProcess second(KESTROW_EXE);
+        HWND secondMain = WaitForMainWindow(second);
+        ASSERT_TRUE(secondMain);
+        // Its start's look at the windows is over before its window shows; the margin is for the changes.
+        ::Sleep(500);
+        EXPECT_EQ(Alpha(target), seeThrough) << "taken from a copy that runs";
+        ::PostMessageW(secondMain, WM_CLOSE, 0, 0);
+        EXPECT_EQ(second.Wait(5000), 0u);
+        EXPECT_EQ(Alpha(target), seeThrough) << "given back by a copy that did not make it see-through";
+        EXPECT_TRUE(CarriesSeeThroughRecord(target));
+    }
+
+    ASSERT_TRUE(::TerminateProcess(first.Process(), 7));
+    ASSERT_EQ(first.Wait(5000), 7u);
+    EXPECT_EQ(Alpha(target), seeThrough) << "nothing of the ended copy ran";
+    EXPECT_TRUE(CarriesSeeThroughRecord(target));
+
+    TChildProcess third(KESTROW_EXE);
+    HWND thirdMain = WaitForMainWindow(third);
+    ASSERT_TRUE(thirdMain);
+    EXPECT_TRUE(WaitFor([&] {
+        return (::GetWindowLongW(target, GWL_EXSTYLE) & WS_EX_LAYERED) == 0 &&
+               !CarriesSeeThroughRecord(target);
+    })) << "its own state: not layered, and no record";
+    EXPECT_TRUE(InTopmostBand(target)) << "the pin outlives the program";
+    ::PostMessageW(thirdMain, WM_CLOSE, 0, 0);
+    EXPECT_EQ(third.Wait(5000), 0u);
+}

@@ -1,8 +1,10 @@
 // See-through pins: a pinned window of another process takes an opacity from the list's menu, and gets
-// exactly its own layered state back by every route that ends its pin or its transparency; a window that
-// paints its own per-pixel transparency is never touched.
+// exactly its own layered state back by every route that ends its pin or its transparency, the session's end
+// included; a window that paints its own per-pixel transparency is never touched, and a window that takes
+// seconds over a style change holds the main window up for none of them.
 #include "AppFixture.h"
 #include "TargetProcess.h"
+#include <cstdio>
 
 namespace {
 // A window's layered state as any program reads it.
@@ -23,6 +25,17 @@ TLayeredState LayeredState(HWND Wnd) {
 std::ostream& operator<<(std::ostream& Out, const TLayeredState& S) {
     return Out << "{layered " << S.Layered << ", read " << S.Read << ", alpha " << int(S.Alpha) << ", flags "
                << S.Flags << "}";
+}
+// The record of a window's own state, which stays on it only while it is not back in that state.
+bool CarriesRecord(HWND Wnd) {
+    return ::GetPropW(Wnd, TSeeThrough::OwnStateProperty) || ::GetPropW(Wnd, TSeeThrough::CopyProperty);
+}
+// The see-through unit's thread has done every change asked of it.
+bool Settled() {
+    return PumpUntil([] { return !AppForm->SeeThrough().Busy(); }, 5000);
+}
+BYTE AlphaOf(int Percent) {
+    return BYTE(::MulDiv(255, Percent, 100));
 }
 TMenuItem* OpacityItem(int Percent) {
     for (int i = 0; i < AppForm->miOpacityProc->Count(); ++i)
@@ -76,7 +89,9 @@ TEST_F(SeeThrough, MenuOffersTheLevelsForAPinnedWindowOnlyWithTheCurrentOneCheck
     EXPECT_TRUE(AppForm->miOpacityProc->Enabled);
     EXPECT_TRUE(OpacityItem(100)->Checked);
     ChooseOpacity(Plain, 70);
-    EXPECT_EQ(LayeredState(Plain), (TLayeredState{true, true, BYTE(::MulDiv(255, 70, 100)), LWA_ALPHA}));
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(LayeredState(Plain), (TLayeredState{true, true, AlphaOf(70), LWA_ALPHA}));
+    EXPECT_TRUE(CarriesRecord(Plain));
     OpenListMenu();
     for (const int level : TSeeThrough::Levels)
         EXPECT_EQ(OpacityItem(level)->Checked, level == 70) << level;
@@ -90,7 +105,9 @@ TEST_F(SeeThrough, MenuOffersTheLevelsForAPinnedWindowOnlyWithTheCurrentOneCheck
     OpenListMenu();
     EXPECT_FALSE(AppForm->miOpacityProc->Enabled);
     AppForm->SetSelectedOpacity(50);
+    ASSERT_TRUE(Settled());
     EXPECT_EQ(LayeredState(PerPixel), perPixel);
+    EXPECT_FALSE(CarriesRecord(PerPixel));
 }
 
 // Every route that ends a pin or a transparency, for a plain window and one with a transparency of its own:
@@ -155,11 +172,15 @@ TEST_F(SeeThrough, EveryRouteGivesTheWindowsTheirOwnStateBack) {
                 ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(w)));
             }
             ChooseOpacity(w, 50);
-            ASSERT_EQ(LayeredState(w).Alpha, BYTE(::MulDiv(255, 50, 100)));
+            ASSERT_TRUE(Settled());
+            ASSERT_EQ(LayeredState(w).Alpha, AlphaOf(50));
         }
         route.Run();
+        if (AppForm)
+            ASSERT_TRUE(Settled());
         EXPECT_EQ(LayeredState(Plain), plainOwn);
         EXPECT_EQ(LayeredState(Layered), layeredOwn);
+        EXPECT_FALSE(CarriesRecord(Plain) || CarriesRecord(Layered));
         if (AppForm) {
             EXPECT_EQ(AppForm->SeeThrough().Count(), 0);
             EXPECT_EQ(Pinned(Plain), route.StaysPinned);
@@ -175,6 +196,7 @@ TEST_F(SeeThrough, AWindowThatDoesNotAnswerHoldsNothingUpAndComesBackOpaque) {
     constexpr int HangMs = 3000;
     ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(Plain)));
     ChooseOpacity(Plain, 50);
+    ASSERT_TRUE(Settled());
     HANDLE thread = ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, ::GetWindowThreadProcessId(Plain, nullptr));
     ASSERT_TRUE(thread);
     ASSERT_NE(::SuspendThread(thread), DWORD(-1));
@@ -185,9 +207,171 @@ TEST_F(SeeThrough, AWindowThatDoesNotAnswerHoldsNothingUpAndComesBackOpaque) {
     const auto start = std::chrono::steady_clock::now();
     AppForm->ToggleTopmost(HandleFromWnd(Plain));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
-    const TLayeredState state = LayeredState(Plain);
-    EXPECT_TRUE(!state.Layered || state.Alpha == 255) << state;
+    EXPECT_TRUE(
+        PumpUntil([this] { return !LayeredState(Plain).Layered || LayeredState(Plain).Alpha == 255; }, 1000))
+        << LayeredState(Plain);
     EXPECT_EQ(AppForm->SeeThrough().Count(), 0);
     watchdog.join();
     ::CloseHandle(thread);
+}
+
+// The session's end (sign-out, or an installer's restart manager closing the program) ends the program
+// without its destructors: every window has its own state back, and no record, by the time the main window
+// answers.
+TEST_F(SeeThrough, TheSessionsEndGivesEverythingBackBeforeTheAnswer) {
+    const struct {
+        UINT Msg;
+        WPARAM WParam;
+        LPARAM LParam;
+        LRESULT Answer;
+    } ends[] = {
+        {WM_QUERYENDSESSION, 0, 0, TRUE},
+        {WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, TRUE},
+        {WM_ENDSESSION, TRUE, 0, 0},
+        {WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, 0},
+    };
+    const TLayeredState plainOwn = LayeredState(Plain), layeredOwn = LayeredState(Layered);
+    for (HWND w : {Plain, Layered})
+        ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(w)));
+    for (const auto& end : ends) {
+        SCOPED_TRACE(testing::Message() << std::hex << end.Msg << " " << end.LParam);
+        for (HWND w : {Plain, Layered})
+            ChooseOpacity(w, 60);
+        EXPECT_EQ(::SendMessageW(AppForm->Handle(), end.Msg, end.WParam, end.LParam), end.Answer);
+        EXPECT_EQ(LayeredState(Plain), plainOwn);
+        EXPECT_EQ(LayeredState(Layered), layeredOwn);
+        EXPECT_FALSE(CarriesRecord(Plain) || CarriesRecord(Layered));
+        EXPECT_EQ(AppForm->SeeThrough().Count(), 0);
+    }
+    EXPECT_TRUE(Pinned(Plain) && Pinned(Layered)) << "pins outlive the program";
+}
+
+namespace {
+// A window of the test's own thread that takes StallMs over every change of its extended style, as a
+// program that lays itself out again does. It answers probes meanwhile: only its style change stalls.
+class TStallingWindow {
+  public:
+    static constexpr DWORD StallMs = 3000;
+    TStallingWindow() {
+        FThread = std::thread([this] { Run(); });
+        FReady.wait(false);
+    }
+    ~TStallingWindow() {
+        ::PostMessageW(FWnd, WM_CLOSE, 0, 0);
+        FThread.join();
+    }
+    HWND Handle() const { return FWnd; }
+    bool Stalling() const { return FStalling; }
+    int Stalls() const { return FStalls; }
+
+  private:
+    static LRESULT CALLBACK Proc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+        auto* self = reinterpret_cast<TStallingWindow*>(::GetWindowLongPtrW(Wnd, GWLP_USERDATA));
+        if (Msg == WM_STYLECHANGING && WParam == WPARAM(GWL_EXSTYLE) && self) {
+            self->FStalling = true;
+            ::Sleep(StallMs);
+            ++self->FStalls;
+            self->FStalling = false;
+        }
+        if (Msg == WM_DESTROY)
+            ::PostQuitMessage(0);
+        return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
+    }
+    void Run() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"KestrowTestStalling";
+        ::RegisterClassW(&wc);
+        FWnd = ::CreateWindowExW(0, wc.lpszClassName, L"透 stalling", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200,
+                                 200, 300, 200, nullptr, nullptr, wc.hInstance, nullptr);
+        ::SetWindowLongPtrW(FWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        FReady = true;
+        FReady.notify_all();
+        MSG msg;
+        while (::GetMessageW(&msg, nullptr, 0, 0) > 0)
+            ::DispatchMessageW(&msg);
+    }
+    std::thread FThread;
+    HWND FWnd = nullptr;
+    std::atomic<bool> FReady{false}, FStalling{false};
+    std::atomic<int> FStalls{0};
+};
+} // namespace
+
+// A style change waits on the window without a bound, so it is made off the main window's thread: while the
+// window stalls, in the change to see-through and in the giving back, a message posted to the main window is
+// handled within the bound the program promises (250 ms), and the window ends in the state last chosen.
+TEST_F(SeeThrough, AWindowThatStallsOverItsStyleHoldsTheMainWindowUpForNothing) {
+    constexpr auto PromisedMs = std::chrono::milliseconds(250);
+    constexpr UINT Posted = WM_APP + 0x3000;
+    TStallingWindow stalling;
+    const HWND wnd = stalling.Handle();
+    AddWindowLine(L"透 stalling", wnd);
+    std::chrono::steady_clock::time_point handledAt{};
+    AppForm->SetMessageHandler(Posted,
+                               [&handledAt](TMessage&) { handledAt = std::chrono::steady_clock::now(); });
+    // Posted while the window stalls: the time the main window takes to handle it.
+    auto postedTakes = [&] {
+        handledAt = {};
+        const auto postedAt = std::chrono::steady_clock::now();
+        ::PostMessageW(AppForm->Handle(), Posted, 0, 0);
+        EXPECT_TRUE(PumpUntil([&] { return handledAt != std::chrono::steady_clock::time_point{}; }, 5000));
+        EXPECT_TRUE(stalling.Stalling()) << "the window was to stall all the while";
+        std::printf(
+            "[ see-thru ] a posted message waited %lld ms while a window stalled in its style change\n",
+            (long long)std::chrono::duration_cast<std::chrono::milliseconds>(handledAt - postedAt).count());
+        return handledAt - postedAt;
+    };
+
+    ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(wnd)));
+    SelectLineOf(wnd);
+    AppForm->SetSelectedOpacity(50);
+    ASSERT_TRUE(PumpUntil([&] { return stalling.Stalling(); }, 1000)) << "no style change reached the window";
+    EXPECT_LT(postedTakes(), PromisedMs);
+    // Changes of mind while the window stalls: the last one is what the window ends with.
+    for (const int level : {70, 100, 60})
+        AppForm->SetSelectedOpacity(level);
+    EXPECT_EQ(AppForm->SeeThrough().Level(HandleFromWnd(wnd)), 60);
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(LayeredState(wnd), (TLayeredState{true, true, AlphaOf(60), LWA_ALPHA}));
+    EXPECT_TRUE(CarriesRecord(wnd));
+
+    ASSERT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(wnd)));
+    ASSERT_TRUE(PumpUntil([&] { return stalling.Stalling(); }, 1000)) << "no style change reached the window";
+    EXPECT_LT(postedTakes(), PromisedMs);
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(LayeredState(wnd), TLayeredState{});
+    EXPECT_FALSE(CarriesRecord(wnd));
+    EXPECT_EQ(stalling.Stalls(), 2) << "the bit set once and taken away once";
+}
+
+// The program's end waits about a second in all for the windows to take their own state back; a window that
+// stalls longer keeps the record of it, for the next start to give back.
+TEST_F(SeeThrough, TheEndWaitsForAStallingWindowAboutASecondAndLeavesItsRecord) {
+    constexpr auto AllowedMs = std::chrono::milliseconds(TSeeThrough::GiveBackMs + 500);
+    TStallingWindow stalling;
+    const HWND wnd = stalling.Handle();
+    AddWindowLine(L"透 stalling", wnd);
+    for (HWND w : {wnd, Plain}) {
+        ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(w)));
+        SelectLineOf(w);
+        AppForm->SetSelectedOpacity(50);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return stalling.Stalls() == 1 && !AppForm->SeeThrough().Busy(); }, 8000));
+    // The plain window is given back first, then the stalling one holds the end.
+    SelectLineOf(Plain);
+    AppForm->SetSelectedOpacity(100);
+    const auto start = std::chrono::steady_clock::now();
+    AppForm->Close();
+    FApplication.reset();
+    AppForm = nullptr;
+    const auto spent = std::chrono::steady_clock::now() - start;
+    std::printf("[ see-thru ] the end with a stalling window took %lld ms\n",
+                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(spent).count());
+    EXPECT_LT(spent, AllowedMs);
+    EXPECT_TRUE(stalling.Stalling());
+    EXPECT_TRUE(CarriesRecord(wnd)) << "kept for the next start";
+    EXPECT_EQ(LayeredState(Plain), TLayeredState{});
+    EXPECT_FALSE(CarriesRecord(Plain));
 }
