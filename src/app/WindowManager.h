@@ -81,4 +81,16 @@ void SetActive(TWindowHandle Window);
 // Queues the close request for the window's own thread and returns at once.
 void RequestClose(TWindowHandle Window);
 TWindowHandle ForegroundWindow();
+
+// The mark a pin leaves on the window itself, where it outlives the program and any copy of it finds it: a
+// window the program moved into the topmost band is told apart from one that was there by its own program's
+// choice when it was pinned. Another process's window carries it as well as one of ours.
+enum class TPinMark {
+    None,    // not pinned by any copy of the program, or given back
+    Band,    // pinned, and put into the band by the program
+    OwnBand, // pinned while on top by its own program's choice: the band stays when the pin ends
+};
+TPinMark PinMarkOf(HWND Wnd);
+// None takes the mark away. False when the window manager refused it (a window of higher rights).
+bool SetPinMark(TWindowHandle Window, TPinMark Mark);
 } // namespace WindowManager
