@@ -117,7 +117,8 @@ bool TPinKeeper::Pin(TWindowHandle Window) {
     // mark goes on before the request, so that a window in the band by our doing always carries it.
     const WindowManager::TPinMark before = WindowManager::PinMarkOf(WndFromHandle(Window));
     const bool ownBand = WindowManager::InTopmostBand(Window) && before != WindowManager::TPinMark::Band;
-    WindowManager::SetPinMark(Window, ownBand ? WindowManager::TPinMark::OwnBand : WindowManager::TPinMark::Band);
+    WindowManager::SetPinMark(Window,
+                              ownBand ? WindowManager::TPinMark::OwnBand : WindowManager::TPinMark::Band);
     // The request goes first: it is what F8's user waits for. A closed window, or the null handle F8 sees
     // with no foreground window, fails it and is nothing to pin, nor to say anything of.
     if (!RequestBand(Window, true, true)) {

@@ -1,6 +1,7 @@
 // The pinned-window registry and the keeping of its promise. The registry records what the user asked for:
 // a pin is recorded at once and confirmed when the window shows the topmost band, an unpin takes the window
-// out at once. The check puts a pinned window back when it leaves the band, gives up a window that refuses
+// out at once, and gives back only the band the program gave: a window on top by its own program's choice
+// stays there. The check puts a pinned window back when it leaves the band, gives up a window that refuses
 // the band, lets go of one that insists on leaving, and forgets one that closed.
 #pragma once
 #include "PrivateMessages.h"
@@ -57,7 +58,8 @@ class TPinKeeper {
     // another window does not read as pinned.
     bool IsPinned(TWindowHandle Window) const;
     // Flips the window's pin state as the user asked and returns the state the registry now records. An
-    // unpin is final at once, with every pinned window of the same owner tree. A pin is recorded at once
+    // unpin is final at once, with every pinned window of the same owner tree; each leaves the band unless it
+    // was on top by its own program's choice when pinned. A pin is recorded at once
     // unless the window manager refuses it; a window that shows the band within a moment is confirmed, any
     // other is confirmed or refused by the check. A toggle of a window whose toggle is still waiting on it
     // changes nothing.

@@ -233,9 +233,9 @@ TEST(KeeperAlone, AKeeperWithAWindowOfItsOwnKeepsAPin) {
     EXPECT_TRUE(PumpUntil([target] { return !InTopmostBand(target); }, 1000));
 }
 
-// The platform's notices come from every window of the desktop; only those that may concern a pinned window go
-// on to the walk through the thread's windows and the check. Wine delivers none of them for another thread's
-// windows, so the callback is given them as Windows would.
+// The platform's notices come from every window of the desktop; only those that may concern a pinned window
+// go on to the walk through the thread's windows and the check. Wine delivers none of them for another
+// thread's windows, so the callback is given them as Windows would.
 TEST(KeeperNotices, OnlyNoticesThatMayConcernAPinGoOnToTheCheck) {
     const std::wstring cls = RegisterTestClass(nullptr);
     TTestWindow owner(cls, L"通知 owner", WS_OVERLAPPED);
@@ -255,7 +255,8 @@ TEST(KeeperNotices, OnlyNoticesThatMayConcernAPinGoOnToTheCheck) {
         LONG IdObject, IdChild;
         bool Taken;
     } cases[] = {
-        {"the pinned window comes to the front", EVENT_SYSTEM_FOREGROUND, P, OBJID_WINDOW, CHILDID_SELF, true},
+        {"the pinned window comes to the front", EVENT_SYSTEM_FOREGROUND, P, OBJID_WINDOW, CHILDID_SELF,
+         true},
         {"a window it owns comes to the front", EVENT_SYSTEM_FOREGROUND, owned.Handle(), OBJID_WINDOW,
          CHILDID_SELF, true},
         {"the pinned window comes back from the taskbar", EVENT_SYSTEM_MINIMIZEEND, P, OBJID_WINDOW,
@@ -268,7 +269,8 @@ TEST(KeeperNotices, OnlyNoticesThatMayConcernAPinGoOnToTheCheck) {
         {"another window moved in the order", EVENT_OBJECT_REORDER, U, OBJID_WINDOW, CHILDID_SELF, false},
         {"the pinned window's children moved", EVENT_OBJECT_REORDER, P, OBJID_CLIENT, CHILDID_SELF, false},
         {"a control's items moved", EVENT_OBJECT_REORDER, control, OBJID_CLIENT, CHILDID_SELF, false},
-        {"a child window of the pinned one", EVENT_OBJECT_REORDER, control, OBJID_WINDOW, CHILDID_SELF, false},
+        {"a child window of the pinned one", EVENT_OBJECT_REORDER, control, OBJID_WINDOW, CHILDID_SELF,
+         false},
         {"a part of the pinned window", EVENT_SYSTEM_FOREGROUND, P, OBJID_WINDOW, 3, false},
         {"an object of the pinned window", EVENT_SYSTEM_FOREGROUND, P, OBJID_CLIENT, CHILDID_SELF, false},
         {"no window", EVENT_OBJECT_REORDER, nullptr, OBJID_WINDOW, CHILDID_SELF, false},
@@ -290,7 +292,7 @@ TEST(KeeperNotices, OnlyNoticesThatMayConcernAPinGoOnToTheCheck) {
     const unsigned before = keeper.NoticesTaken();
     TPinKeeper::BandNotice(nullptr, EVENT_OBJECT_REORDER, desktop, OBJID_CLIENT, CHILDID_SELF, 0, 0);
     EXPECT_EQ(keeper.NoticesTaken(), before);
-    EXPECT_FALSE(::PeekMessageW(&msg, owner.Handle(), TPinKeeper::CM_KEEPPINS, TPinKeeper::CM_KEEPPINS,
-                                PM_REMOVE));
+    EXPECT_FALSE(
+        ::PeekMessageW(&msg, owner.Handle(), TPinKeeper::CM_KEEPPINS, TPinKeeper::CM_KEEPPINS, PM_REMOVE));
 }
 } // namespace

@@ -1,6 +1,7 @@
 // Whose band a pinned window is in: a window on top by its own program's choice keeps its band when its pin
 // ends, by every route, while a window put on top by the program, in this run or an earlier one, goes back to
-// the normal band. The mark on the window tells the two apart; it is read from outside, as a new copy reads it.
+// the normal band. The mark on the window tells the two apart; it is read from outside, as a new copy reads
+// it.
 #include "AppFixture.h"
 #include "TargetProcess.h"
 #include "TestWindows.h"
