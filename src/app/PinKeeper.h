@@ -59,10 +59,9 @@ class TPinKeeper {
     bool IsPinned(TWindowHandle Window) const;
     // Flips the window's pin state as the user asked and returns the state the registry now records. An
     // unpin is final at once, with every pinned window of the same owner tree; each leaves the band unless it
-    // was on top by its own program's choice when pinned. A pin is recorded at once
-    // unless the window manager refuses it; a window that shows the band within a moment is confirmed, any
-    // other is confirmed or refused by the check. A toggle of a window whose toggle is still waiting on it
-    // changes nothing.
+    // was on top by its own program's choice when pinned. A pin is recorded at once unless the window manager
+    // refuses it; a window that shows the band within a moment is confirmed, any other is confirmed or
+    // refused by the check. A toggle of a window whose toggle is still waiting on it changes nothing.
     bool Toggle(TWindowHandle Window);
     // Unpins every window pinned here, each move queued and none awaited: the way out when a pinned window
     // covers the screen waits on nothing. A handle now of another window is left to the check.
