@@ -1,6 +1,6 @@
 // Pinning through the real program, seen from outside: its pin button, F8 and pointing act on another
-// program's window, a second copy runs without the key, what was pinned stays pinned after the program ends,
-// and a see-through pin is given its own state back when it does.
+// program's window, a second copy runs without the key, what was pinned stays pinned after the program ends
+// and a new copy can undo it, and a see-through pin is given its own state back when it does.
 #include "ProcessHelpers.h"
 #include "TargetProcess.h"
 #include "TrayTestSupport.h"
