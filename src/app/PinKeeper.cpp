@@ -6,25 +6,29 @@
 #include <iterator>
 
 namespace {
-// Marks a keeper's owner window while it keeps pins: the platform's notices come without a context, and find
-// the owner windows of the thread by it.
+// Names the keeper on its owner window while it keeps pins: the platform's notices come without a context,
+// and find the keepers of the thread through their owner windows.
 constexpr wchar_t KeeperProperty[] = L"Kestrow.PinKeeper";
 
-// Out-of-context notices arrive on the thread that asked for them, inside its message loop, from every
-// process. Bursts (a drag, a new foreground window) become one check: a notice already waiting in the queue
-// is not posted again. Only posted messages are looked at, so no handler of ours runs here.
-void CALLBACK BandNotice(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND Owner, LPARAM) -> BOOL {
-            MSG waiting;
-            if (::GetPropW(Owner, KeeperProperty) &&
-                !::PeekMessageW(&waiting, Owner, TPinKeeper::CM_KEEPPINS, TPinKeeper::CM_KEEPPINS,
-                                PM_NOREMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE))
-                ::PostMessageW(Owner, TPinKeeper::CM_KEEPPINS, 0, 0);
-            return TRUE;
-        },
-        0);
+// Whether a notice may concern a pinned window, told from the notice and the windows' marks alone. The
+// notices come from every window of the desktop, and the ones that pass cost a walk through the thread's
+// windows and a check: a control's notices, a child window's and those of windows outside every pinned
+// window's owner tree stop here. A z-order change names the container whose children moved: for top-level
+// windows that is the desktop window, which says nothing of which one moved, so it always passes. A window of
+// another copy's pin passes too; its check finds nothing to do.
+bool MayConcernPin(DWORD Event, HWND Wnd, LONG IdObject, LONG IdChild) {
+    if (!Wnd || IdChild != CHILDID_SELF)
+        return false;
+    const HWND desktop = ::GetDesktopWindow();
+    if (Event == EVENT_OBJECT_REORDER && Wnd == desktop)
+        return IdObject == OBJID_CLIENT || IdObject == OBJID_WINDOW;
+    if (IdObject != OBJID_WINDOW || ::GetAncestor(Wnd, GA_PARENT) != desktop)
+        return false;
+    // Every pinned window carries the mark, so a window of a pinned tree finds it on itself or an owner.
+    for (HWND wnd = Wnd; wnd; wnd = ::GetWindow(wnd, GW_OWNER))
+        if (WindowManager::PinMarkOf(wnd) != WindowManager::TPinMark::None)
+            return true;
+    return false;
 }
 
 // Where Windows tells that a window may have left the topmost band: the z-order changed, another window came
@@ -43,6 +47,28 @@ constexpr ULONGLONG TraceQuietMs = 5000;
 } // namespace
 
 TPinKeeper::TPinKeeper(HWND Owner) : FOwner(Owner) {}
+
+// Out-of-context notices arrive on the thread that asked for them, inside its message loop, from every
+// process. Bursts (a drag, a new foreground window) become one check: a notice already waiting in the queue
+// is not posted again. Only posted messages are looked at, so no handler of ours runs here.
+void CALLBACK TPinKeeper::BandNotice(HWINEVENTHOOK, DWORD Event, HWND Wnd, LONG IdObject, LONG IdChild, DWORD,
+                                     DWORD) {
+    if (!MayConcernPin(Event, Wnd, IdObject, IdChild))
+        return;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND Owner, LPARAM) -> BOOL {
+            MSG waiting;
+            if (auto* keeper = static_cast<TPinKeeper*>(::GetPropW(Owner, KeeperProperty))) {
+                ++keeper->FNoticesTaken;
+                if (!::PeekMessageW(&waiting, Owner, CM_KEEPPINS, CM_KEEPPINS,
+                                    PM_NOREMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE))
+                    ::PostMessageW(Owner, CM_KEEPPINS, 0, 0);
+            }
+            return TRUE;
+        },
+        0);
+}
 
 TPinKeeper::~TPinKeeper() {
     // Nothing is unpinned: windows pinned here stay pinned after the program ends.
@@ -86,10 +112,18 @@ bool TPinKeeper::Toggle(TWindowHandle Window) {
 }
 
 bool TPinKeeper::Pin(TWindowHandle Window) {
+    // A window on top without a pin's mark is there by its own program's choice and keeps its band when the
+    // pin ends; one with the mark of a band given by a copy of the program (pins outlive it) goes back. The
+    // mark goes on before the request, so that a window in the band by our doing always carries it.
+    const WindowManager::TPinMark before = WindowManager::PinMarkOf(WndFromHandle(Window));
+    const bool ownBand = WindowManager::InTopmostBand(Window) && before != WindowManager::TPinMark::Band;
+    WindowManager::SetPinMark(Window,
+                              ownBand ? WindowManager::TPinMark::OwnBand : WindowManager::TPinMark::Band);
     // The request goes first: it is what F8's user waits for. A closed window, or the null handle F8 sees
     // with no foreground window, fails it and is nothing to pin, nor to say anything of.
     if (!RequestBand(Window, true, true)) {
         const DWORD error = ::GetLastError();
+        WindowManager::SetPinMark(Window, before);
         if (WindowManager::IsWindowAlive(Window)) {
             Trace(L"window %08X: the topmost band was refused; not pinned", Window);
             Changed(Window, TPinChange::Refused,
@@ -105,7 +139,7 @@ bool TPinKeeper::Pin(TWindowHandle Window) {
     const bool landed = WindowManager::WaitForBand(WndFromHandle(Window), true,
                                                    ::GetTickCount64() + WindowManager::QuickAnswerMs);
     if (!Record(Window)) {
-        Add(Window);
+        Add(Window, ownBand);
         Changed(Window, TPinChange::Toggled);
     }
     if (TPinRecord* record = Record(Window); record && landed)
@@ -113,10 +147,22 @@ bool TPinKeeper::Pin(TWindowHandle Window) {
     return IsPinned(Window);
 }
 
-void TPinKeeper::Unpin(TWindowHandle Window) {
-    // The window's own move is asked for first: it is what the user waits for.
-    if (!RequestBand(Window, false, true) && WindowManager::IsWindowAlive(Window))
+bool TPinKeeper::OwnBand(TWindowHandle Window) {
+    const TPinRecord* record = Record(Window);
+    return record && record->OwnBand;
+}
+
+void TPinKeeper::Demote(TWindowHandle Window, bool Activate) {
+    if (!RequestBand(Window, false, Activate) && WindowManager::IsWindowAlive(Window))
         Trace(L"window %08X: leaving the topmost band was refused", Window);
+}
+
+void TPinKeeper::Unpin(TWindowHandle Window) {
+    // The window's own move is asked for first: it is what the user waits for. A window that was on top by
+    // its own program's choice stays there: the pin only leaves the registry.
+    const bool ownBand = OwnBand(Window);
+    if (!ownBand)
+        Demote(Window, true);
     // Windows keeps owned windows in their owner's band and demotes an owner with an owned window, so an
     // owner tree has one pin state: every pinned window of the tree goes with the one asked for.
     const TWindowHandle root = RootOwnerOf(Window);
@@ -127,14 +173,15 @@ void TPinKeeper::Unpin(TWindowHandle Window) {
             tree.push_back(pinned);
     }
     for (const TWindowHandle window : tree)
-        if (window != Window && !RequestBand(window, false, false) && WindowManager::IsWindowAlive(window))
-            Trace(L"window %08X: leaving the topmost band was refused", window);
+        if (window != Window && !OwnBand(window))
+            Demote(window, false);
     // As with a pin, the screen is given a moment to catch up with the toggle, and the keeping winds down
     // after it, leaving the window manager and the windows to themselves meanwhile. No check runs during the
     // wait (it comes by posted messages, the wait lets only sent ones in), and a toggle of this window is
     // refused, so the registry is final before any check could see the windows out of the band.
-    WindowManager::WaitForBand(WndFromHandle(Window), false,
-                               ::GetTickCount64() + WindowManager::QuickAnswerMs);
+    if (!ownBand)
+        WindowManager::WaitForBand(WndFromHandle(Window), false,
+                                   ::GetTickCount64() + WindowManager::QuickAnswerMs);
     for (const TWindowHandle window : tree) {
         Remove(window);
         Changed(window, TPinChange::Toggled);
@@ -147,8 +194,8 @@ void TPinKeeper::UnpinAll() {
         if (const auto window = TWindowHandle(FTopmostList.Get(i)); IsPinned(window) && !Toggling(window))
             windows.push_back(window);
     for (const TWindowHandle window : windows)
-        if (!RequestBand(window, false, false) && WindowManager::IsWindowAlive(window))
-            Trace(L"window %08X: leaving the topmost band was refused", window);
+        if (!OwnBand(window))
+            Demote(window, false);
     for (const TWindowHandle window : windows)
         Remove(window);
     // The handlers told last, with the registry final: they may wait on the windows.
@@ -256,9 +303,12 @@ void TPinKeeper::Departure(TWindowHandle Window, ULONGLONG Now) {
         Changed(Window, TPinChange::LetGo);
         return;
     }
-    // One request a departure: until the window is seen back, it is awaited, never asked again.
+    // One request a departure: until the window is seen back, it is awaited, never asked again. A window
+    // that left a band of its own and is put back is in the band by our doing from now on.
     record.Awaited = true;
     record.FirstAnswerAt = 0;
+    record.OwnBand = false;
+    WindowManager::SetPinMark(Window, WindowManager::TPinMark::Band);
     if (!RequestBand(Window, true, false) && Record(Window)) {
         Trace(L"window %08X: the topmost band was refused; let go", Window);
         Remove(Window);
@@ -266,8 +316,8 @@ void TPinKeeper::Departure(TWindowHandle Window, ULONGLONG Now) {
     }
 }
 
-void TPinKeeper::Add(TWindowHandle Window) {
-    FRecords.push_back({IdentityOf(Window)});
+void TPinKeeper::Add(TWindowHandle Window, bool OwnBand) {
+    FRecords.push_back({IdentityOf(Window), OwnBand});
     FTopmostList.Add(HandleToInt64(Window));
     StartKeeping();
 }
@@ -276,6 +326,10 @@ void TPinKeeper::Remove(TWindowHandle Window) {
     const int32_t index = FTopmostList.IndexOf(HandleToInt64(Window));
     if (index < 0)
         return;
+    // The mark goes with the pin, from the window pinned here and never from a stranger under its handle;
+    // after the window's move, so that a window in the band by our doing never lacks it.
+    if (IdentityOf(Window) == FRecords[size_t(index)].Identity)
+        WindowManager::SetPinMark(Window, WindowManager::TPinMark::None);
     FTopmostList.Delete(index);
     FRecords.erase(FRecords.begin() + index);
     if (FTopmostList.Count() == 0)
@@ -306,7 +360,7 @@ void TPinKeeper::StartKeeping() {
     FKeeping = true;
     if (!::SetTimer(FOwner, KeepTimerId, CheckIntervalMs, nullptr))
         DebugTrace(L"the check of pinned windows has no timer");
-    ::SetPropW(FOwner, KeeperProperty, FOwner);
+    ::SetPropW(FOwner, KeeperProperty, this);
     // Harmless where the platform stays silent about other threads' windows (Wine); on Windows they bring a
     // departure to the check at once. The program's own windows are left to the timer.
     for (const DWORD event : BandEvents) {

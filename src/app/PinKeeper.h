@@ -1,6 +1,7 @@
 // The pinned-window registry and the keeping of its promise. The registry records what the user asked for:
 // a pin is recorded at once and confirmed when the window shows the topmost band, an unpin takes the window
-// out at once. The check puts a pinned window back when it leaves the band, gives up a window that refuses
+// out at once, and gives back only the band the program gave: a window on top by its own program's choice
+// stays there. The check puts a pinned window back when it leaves the band, gives up a window that refuses
 // the band, lets go of one that insists on leaving, and forgets one that closed.
 #pragma once
 #include "PrivateMessages.h"
@@ -57,10 +58,10 @@ class TPinKeeper {
     // another window does not read as pinned.
     bool IsPinned(TWindowHandle Window) const;
     // Flips the window's pin state as the user asked and returns the state the registry now records. An
-    // unpin is final at once, with every pinned window of the same owner tree. A pin is recorded at once
-    // unless the window manager refuses it; a window that shows the band within a moment is confirmed, any
-    // other is confirmed or refused by the check. A toggle of a window whose toggle is still waiting on it
-    // changes nothing.
+    // unpin is final at once, with every pinned window of the same owner tree; each leaves the band unless it
+    // was on top by its own program's choice when pinned. A pin is recorded at once unless the window manager
+    // refuses it; a window that shows the band within a moment is confirmed, any other is confirmed or
+    // refused by the check. A toggle of a window whose toggle is still waiting on it changes nothing.
     bool Toggle(TWindowHandle Window);
     // Unpins every window pinned here, each move queued and none awaited: the way out when a pinned window
     // covers the screen waits on nothing. A handle now of another window is left to the check.
@@ -75,6 +76,14 @@ class TPinKeeper {
     bool Keeping() const { return FKeeping; }
     // The platform's notice hooks installed now.
     size_t HookCount() const { return FHooks.size(); }
+    // The hooks' callback. A notice that cannot concern a pinned window (a control's, a child window's, one
+    // of a window outside every pinned owner tree) ends here; any other is handed to the keepers of this
+    // thread, found through their owner windows, which name them while they keep pins. Public so that a test
+    // can give it the notices Wine never delivers.
+    static void CALLBACK BandNotice(HWINEVENTHOOK Hook, DWORD Event, HWND Wnd, LONG IdObject, LONG IdChild,
+                                    DWORD IdEventThread, DWORD Time);
+    // Notices that came past the filter to this keeper.
+    unsigned NoticesTaken() const { return FNoticesTaken; }
 
     // The registry changed for the window (or, for a pin refused at once, did not take it).
     std::function<void(TWindowHandle Window, TPinChange Change, TRefusal Refusal)> OnChange;
@@ -92,6 +101,9 @@ class TPinKeeper {
     // What is known of a pinned window, kept at the same index as its handle in FTopmostList.
     struct TPinRecord {
         WindowManager::TWindowIdentity Identity;
+        // On top by its own program's choice when it was pinned, and not since put back here: the pin's end
+        // leaves its band alone.
+        bool OwnBand = false;
         // A request for the band (the pin, or a put-back) not yet seen carried out.
         bool Awaited = true;
         ULONGLONG FirstAnswerAt = 0; // the first answer since that request; 0: none yet
@@ -103,13 +115,16 @@ class TPinKeeper {
     };
     bool Pin(TWindowHandle Window);
     void Unpin(TWindowHandle Window);
+    bool OwnBand(TWindowHandle Window);
+    // Asks the window back into the normal band; a refusal leaves a trace.
+    void Demote(TWindowHandle Window, bool Activate);
     // The window left the band and answers: asked back once, or let go.
     void Departure(TWindowHandle Window, ULONGLONG Now);
     void Probe(TWindowHandle Window);
     // The window shows the band: an awaited request has landed.
     static void Back(TPinRecord& Record, ULONGLONG Now);
     TPinRecord* Record(TWindowHandle Window);
-    void Add(TWindowHandle Window);
+    void Add(TWindowHandle Window, bool OwnBand);
     void Remove(TWindowHandle Window);
     bool Toggling(TWindowHandle Window) const;
     void StartKeeping();
@@ -125,6 +140,7 @@ class TPinKeeper {
     std::vector<TWindowHandle> FToggling;
     bool FKeeping = false;
     unsigned FChecks = 0;
+    unsigned FNoticesTaken = 0;
     std::vector<TUniqueWinEventHook> FHooks;
     struct TTraced {
         TWindowHandle Window;

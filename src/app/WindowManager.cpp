@@ -3,6 +3,10 @@
 #include "DynCalls.h"
 
 namespace {
+// A property of the window: the window server keeps it with the window, readable and writable from any
+// process of the desktop, until a copy of the program takes it away or the window is destroyed.
+constexpr wchar_t PinMarkProperty[] = L"Kestrow.Pinned";
+
 // The integrity level of a process's token (its last subauthority); -1 when the token cannot be read.
 long IntegrityLevel(HANDLE Process) {
     HANDLE token = nullptr;
@@ -199,5 +203,23 @@ void SetLayeredStyle(HWND Wnd, bool Layered) {
     // What Microsoft asks for after the bit goes: the window has to paint itself again, frame and children.
     if (!Layered)
         ::RedrawWindow(Wnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+TPinMark PinMarkOf(HWND Wnd) {
+    switch (reinterpret_cast<uintptr_t>(::GetPropW(Wnd, PinMarkProperty))) {
+    case uintptr_t(TPinMark::Band):
+        return TPinMark::Band;
+    case uintptr_t(TPinMark::OwnBand):
+        return TPinMark::OwnBand;
+    default:
+        return TPinMark::None;
+    }
+}
+
+bool SetPinMark(TWindowHandle Window, TPinMark Mark) {
+    HWND wnd = WndFromHandle(Window);
+    if (Mark == TPinMark::None)
+        return ::RemovePropW(wnd, PinMarkProperty) != nullptr || !::GetPropW(wnd, PinMarkProperty);
+    return ::SetPropW(wnd, PinMarkProperty, reinterpret_cast<HANDLE>(uintptr_t(Mark))) != FALSE;
 }
 } // namespace WindowManager

@@ -94,4 +94,16 @@ std::vector<HWND> TopLevelWindowsWith(const wchar_t* Property);
 // as layered windows need. For another thread's window the style change is sent and waited for without a
 // bound (WM_STYLECHANGING, WM_STYLECHANGED): never on the user interface thread.
 void SetLayeredStyle(HWND Wnd, bool Layered);
+
+// The mark a pin leaves on the window itself, where it outlives the program and any copy of it finds it: a
+// window the program moved into the topmost band is told apart from one that was there by its own program's
+// choice when it was pinned. Another process's window carries it as well as one of ours.
+enum class TPinMark {
+    None,    // not pinned by any copy of the program, or given back
+    Band,    // pinned, and put into the band by the program
+    OwnBand, // pinned while on top by its own program's choice: the band stays when the pin ends
+};
+TPinMark PinMarkOf(HWND Wnd);
+// None takes the mark away. False when the window manager refused it (a window of higher rights).
+bool SetPinMark(TWindowHandle Window, TPinMark Mark);
 } // namespace WindowManager

@@ -1,6 +1,6 @@
 // Pinning through the real program, seen from outside: its pin button, F8 and pointing act on another
-// program's window, a second copy runs without the key, what was pinned stays pinned after the program ends,
-// and a see-through pin is given its own state back when it does.
+// program's window, a second copy runs without the key, what was pinned stays pinned after the program ends
+// and a new copy can undo it, and a see-through pin is given its own state back when it does.
 #include "ProcessHelpers.h"
 #include "TargetProcess.h"
 #include "TrayTestSupport.h"
@@ -82,6 +82,52 @@ TEST(ProcessPinning, SecondCopyRunsWithoutTheKeyAndPinsOutliveTheProgram) {
     EXPECT_EQ(second.Wait(5000), 0u);
     EXPECT_TRUE(InTopmostBand(target));
 }
+
+// A copy ended by force leaves its pins, and their marks, on the windows. A new copy's F8 pins and unpins
+// them again: the window the first copy put on top goes back to the normal band, the one that was on top by
+// its own program's choice stays there.
+TEST(ProcessPinning, ANewCopyUndoesAnEarlierCopysPinAndLeavesAWindowsOwnBand) {
+    TTargetProcess targets({L"外部 早", L"topmost:外部 自"});
+    const HWND given = targets.Window(0), own = targets.Window(1);
+    // The program's window comes to the front as it starts, and only then is another window put there.
+    const auto pressF8On = [](HWND Wnd) {
+        ::Sleep(300);
+        MakeForeground(Wnd);
+        SendKey(VK_F8);
+    };
+    {
+        TChildProcess first(KESTROW_EXE);
+        ASSERT_TRUE(WaitForMainWindow(first));
+        ASSERT_TRUE(WaitFor([] { return !HotKeyIsFree(); })) << "the first copy holds F8";
+        pressF8On(given);
+        ASSERT_TRUE(WaitFor([&] { return InTopmostBand(given); }));
+        pressF8On(own);
+        ASSERT_TRUE(WaitFor([&] { return ::GetPropW(own, L"Kestrow.Pinned") != nullptr; }));
+        // Ended by force, as Task Manager ends it; its hot key is free once it is gone.
+        ::TerminateProcess(first.Process(), 1);
+        ASSERT_EQ(::WaitForSingleObject(first.Process(), 5000), WAIT_OBJECT_0);
+    }
+    ASSERT_TRUE(WaitFor(HotKeyIsFree));
+    ASSERT_TRUE(InTopmostBand(given));
+    TChildProcess second(KESTROW_EXE);
+    const HWND main = WaitForMainWindow(second);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(WaitFor([] { return !HotKeyIsFree(); })) << "the second copy holds F8";
+    for (HWND wnd : {given, own}) {
+        pressF8On(wnd);
+        ASSERT_TRUE(WaitFor([&] { return ::GetPropW(wnd, L"Kestrow.Pinned") != nullptr; }));
+        ::Sleep(200);
+        pressF8On(wnd);
+        EXPECT_TRUE(WaitFor([&] { return ::GetPropW(wnd, L"Kestrow.Pinned") == nullptr; }));
+    }
+    EXPECT_TRUE(WaitFor([&] { return !InTopmostBand(given); }));
+    ::Sleep(1000);
+    EXPECT_FALSE(InTopmostBand(given));
+    EXPECT_TRUE(InTopmostBand(own));
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(second.Wait(5000), 0u);
+}
+
 // A library under a system library's name beside the executable, as a downloads folder may hold one, is
 // never loaded: the program's run-time libraries come from the system folder.
 TEST(ProcessPinning, NoLibraryLoadsFromBesideTheProgram) {

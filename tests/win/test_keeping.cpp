@@ -232,4 +232,67 @@ TEST(KeeperAlone, AKeeperWithAWindowOfItsOwnKeepsAPin) {
     }
     EXPECT_TRUE(PumpUntil([target] { return !InTopmostBand(target); }, 1000));
 }
+
+// The platform's notices come from every window of the desktop; only those that may concern a pinned window
+// go on to the walk through the thread's windows and the check. Wine delivers none of them for another
+// thread's windows, so the callback is given them as Windows would.
+TEST(KeeperNotices, OnlyNoticesThatMayConcernAPinGoOnToTheCheck) {
+    const std::wstring cls = RegisterTestClass(nullptr);
+    TTestWindow owner(cls, L"通知 owner", WS_OVERLAPPED);
+    TTestWindow pinned(cls, L"通知 钉"), unpinned(cls, L"通知 否");
+    TPinKeeper keeper(owner.Handle());
+    ASSERT_TRUE(keeper.Toggle(HandleFromWnd(pinned.Handle())));
+    // Made after the pin: under Wine a window that owns another does not take the band.
+    TTestWindow owned(cls, L"通知 从", WS_POPUP | WS_VISIBLE, pinned.Handle());
+    const HWND control = ::CreateWindowExW(0, L"BUTTON", L"子", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20,
+                                           pinned.Handle(), nullptr, nullptr, nullptr);
+    ASSERT_TRUE(control);
+    const HWND desktop = ::GetDesktopWindow(), P = pinned.Handle(), U = unpinned.Handle();
+    const struct {
+        const char* Case;
+        DWORD Event;
+        HWND Wnd;
+        LONG IdObject, IdChild;
+        bool Taken;
+    } cases[] = {
+        {"the pinned window comes to the front", EVENT_SYSTEM_FOREGROUND, P, OBJID_WINDOW, CHILDID_SELF,
+         true},
+        {"a window it owns comes to the front", EVENT_SYSTEM_FOREGROUND, owned.Handle(), OBJID_WINDOW,
+         CHILDID_SELF, true},
+        {"the pinned window comes back from the taskbar", EVENT_SYSTEM_MINIMIZEEND, P, OBJID_WINDOW,
+         CHILDID_SELF, true},
+        {"the top-level windows' order changed", EVENT_OBJECT_REORDER, desktop, OBJID_CLIENT, CHILDID_SELF,
+         true},
+        {"the pinned window moved in the order", EVENT_OBJECT_REORDER, P, OBJID_WINDOW, CHILDID_SELF, true},
+        {"another window comes to the front", EVENT_SYSTEM_FOREGROUND, U, OBJID_WINDOW, CHILDID_SELF, false},
+        {"another window comes back", EVENT_SYSTEM_MINIMIZEEND, U, OBJID_WINDOW, CHILDID_SELF, false},
+        {"another window moved in the order", EVENT_OBJECT_REORDER, U, OBJID_WINDOW, CHILDID_SELF, false},
+        {"the pinned window's children moved", EVENT_OBJECT_REORDER, P, OBJID_CLIENT, CHILDID_SELF, false},
+        {"a control's items moved", EVENT_OBJECT_REORDER, control, OBJID_CLIENT, CHILDID_SELF, false},
+        {"a child window of the pinned one", EVENT_OBJECT_REORDER, control, OBJID_WINDOW, CHILDID_SELF,
+         false},
+        {"a part of the pinned window", EVENT_SYSTEM_FOREGROUND, P, OBJID_WINDOW, 3, false},
+        {"an object of the pinned window", EVENT_SYSTEM_FOREGROUND, P, OBJID_CLIENT, CHILDID_SELF, false},
+        {"no window", EVENT_OBJECT_REORDER, nullptr, OBJID_WINDOW, CHILDID_SELF, false},
+    };
+    for (const auto& notice : cases) {
+        SCOPED_TRACE(notice.Case);
+        const unsigned before = keeper.NoticesTaken();
+        TPinKeeper::BandNotice(nullptr, notice.Event, notice.Wnd, notice.IdObject, notice.IdChild, 0, 0);
+        EXPECT_EQ(keeper.NoticesTaken() - before, notice.Taken ? 1u : 0u);
+    }
+    // However many came past, one check waits in the queue.
+    MSG msg;
+    int waiting = 0;
+    while (::PeekMessageW(&msg, owner.Handle(), TPinKeeper::CM_KEEPPINS, TPinKeeper::CM_KEEPPINS, PM_REMOVE))
+        ++waiting;
+    EXPECT_EQ(waiting, 1);
+    // With nothing pinned, no keeper is there to be told.
+    ASSERT_FALSE(keeper.Toggle(HandleFromWnd(P)));
+    const unsigned before = keeper.NoticesTaken();
+    TPinKeeper::BandNotice(nullptr, EVENT_OBJECT_REORDER, desktop, OBJID_CLIENT, CHILDID_SELF, 0, 0);
+    EXPECT_EQ(keeper.NoticesTaken(), before);
+    EXPECT_FALSE(
+        ::PeekMessageW(&msg, owner.Handle(), TPinKeeper::CM_KEEPPINS, TPinKeeper::CM_KEEPPINS, PM_REMOVE));
+}
 } // namespace

@@ -77,7 +77,8 @@ TEST_F(PinningTest, WindowTopmostForAnotherReasonCountsAsNotPinned) {
     EXPECT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(C)));
     EXPECT_TRUE(InTopmostBand(C));
     EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(C)));
-    EXPECT_FALSE(InTopmostBand(C));
+    EXPECT_FALSE(AppForm->IsTopmost(HandleFromWnd(C)));
+    EXPECT_TRUE(InTopmostBand(C)) << "its band is its own program's";
 }
 
 TEST_F(PinningTest, WindowTakenOutOfTheBandElsewhereIsUnpinnedAtItsNextToggle) {
