@@ -81,4 +81,8 @@ void SetActive(TWindowHandle Window);
 // Queues the close request for the window's own thread and returns at once.
 void RequestClose(TWindowHandle Window);
 TWindowHandle ForegroundWindow();
+// The desktop (the shell's window and the other windows that draw it) or a taskbar. On Windows, pinning the
+// desktop hides the taskbar, and a taskbar is in the band by its own choice: neither is ever a target.
+// Reading a window's class asks nothing of the window.
+bool IsShell(TWindowHandle Window);
 } // namespace WindowManager
