@@ -18,6 +18,7 @@ bool TWindowPicker::Start(const wchar_t* CursorName, UINT TimeoutMs) {
     if (Active())
         return false;
     FCursorName = CursorName;
+    FLeftPressed = false;
     RegisterTrampolineClass(PickerClassName, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)), nullptr,
                             nullptr);
     // A tool window stays off the taskbar and Alt+Tab; topmost and shown last, it lies above every window,
@@ -83,9 +84,11 @@ LRESULT TWindowPicker::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         ShowPinCursor();
         return Msg == WM_SETCURSOR ? TRUE : 0;
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        FLeftPressed = true;
+        return 0;
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:
     case WM_MBUTTONUP:
@@ -93,6 +96,9 @@ LRESULT TWindowPicker::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         // that lies below once the picker's window has gone.
         return 0;
     case WM_LBUTTONUP: {
+        // The release of a button held down before pointing began is no click.
+        if (!FLeftPressed)
+            return 0;
         // Client coordinates are signed: a monitor left of or above the primary one has negative ones.
         POINT point{short(LOWORD(LParam)), short(HIWORD(LParam))};
         ::ClientToScreen(Wnd, &point);
@@ -123,6 +129,8 @@ LRESULT TWindowPicker::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         break;
     case WM_CAPTURECHANGED:
     case WM_CANCELMODE:
+    // Alt+F4: the window goes as pointing ends, never behind the picker's back.
+    case WM_CLOSE:
         End();
         return 0;
     case WM_TIMER:

@@ -35,7 +35,9 @@ class TWindowPicker : public TComponent, public TWindowTarget {
 
   protected:
     LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
-    void WindowDestroyed() noexcept override {}
+    // A window the system destroyed (at its thread's end) is let go: its handle may name another window by
+    // the time the picker would destroy it.
+    void WindowDestroyed() noexcept override { static_cast<void>(FWindow.release()); }
 
   private:
     // Destroys the window, which takes its capture and timer with it. Whatever the window hears while it goes
@@ -50,4 +52,6 @@ class TWindowPicker : public TComponent, public TWindowTarget {
     TUniqueCursor FCursor;
     // The DPI FCursor was loaded for; 0 for the system's default size.
     UINT FCursorDpi = 0;
+    // The left button went down on the picker's window since pointing began.
+    bool FLeftPressed = false;
 };

@@ -8,6 +8,7 @@
 #include "DynCalls.h"
 #include "TargetProcess.h"
 #include "TestWindows.h"
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -16,15 +17,45 @@ POINT CentreOf(HWND Wnd) {
     ::GetWindowRect(Wnd, &r);
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
+// The pointer moved to a point, and seen there. In Wine's virtual desktop the move goes through the X server,
+// and a late motion event of the pointer's last place can put it back there: the move is made again until
+// the pointer stays.
+void MoveTo(POINT At) {
+    const auto there = [At] {
+        POINT now{};
+        ::GetCursorPos(&now);
+        return std::abs(now.x - At.x) <= 1 && std::abs(now.y - At.y) <= 1;
+    };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        SendMouse(MOUSEEVENTF_MOVE, At);
+        if (PumpUntil(there, 1000)) {
+            PumpMessages(50);
+            if (there())
+                return;
+        }
+    }
+    ADD_FAILURE() << "the pointer does not stay at " << At.x << "," << At.y;
+}
 // A click: pointer moved there, button down, button up.
 void Click(POINT At, DWORD Down, DWORD Up) {
-    SendMouse(MOUSEEVENTF_MOVE, At);
+    MoveTo(At);
     SendMouse(Down);
     PumpMessages(30);
     SendMouse(Up);
 }
 void LeftClick(POINT At) {
     Click(At, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+}
+// Alt+F4, as a user closes the window in front.
+void SendAltF4() {
+    INPUT in[4]{};
+    const WORD keys[4] = {VK_MENU, VK_F4, VK_F4, VK_MENU};
+    for (int i = 0; i < 4; ++i) {
+        in[i].type = INPUT_KEYBOARD;
+        in[i].ki.wVk = keys[i];
+        in[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+    }
+    ::SendInput(4, in, sizeof(INPUT));
 }
 bool PointingOn() {
     return AppForm->pickWindow->Active();
@@ -142,7 +173,10 @@ class Pointing : public AppFixture {
         A = FTargets->Window(0);
         // The target in front, clear of the main window, where the clicks land.
         ::SetWindowPos(A, HWND_TOP, 720, 60, 280, 200, SWP_SHOWWINDOW);
+        // Another process takes the foreground when its thread gets to it: pointing must not start before,
+        // or that late activation would end it.
         ::SetForegroundWindow(A);
+        ASSERT_TRUE(PumpUntil([this] { return ::GetForegroundWindow() == A; }));
         PumpMessages(100);
     }
     void TearDown() override {
@@ -182,6 +216,7 @@ TEST_F(Pointing, EachEndingEndsPointingWithoutAChangeAndLeavesNothing) {
         UINT TimeoutMs;
     } endings[] = {
         {"Esc", [] { SendKey(VK_ESCAPE); }, TAppForm::PickTimeoutMs},
+        {"Alt+F4", [] { SendAltF4(); }, TAppForm::PickTimeoutMs},
         {"right click", [this] { Click(CentreOf(A), MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP); },
          TAppForm::PickTimeoutMs},
         {"click on the main window", [] { LeftClick(CentreOf(AppForm->lbxProces->Handle())); },
@@ -192,6 +227,9 @@ TEST_F(Pointing, EachEndingEndsPointingWithoutAChangeAndLeavesNothing) {
     };
     for (const auto& ending : endings) {
         SCOPED_TRACE(ending.Ending);
+        // Pointing starts from the main window's menu, with that window in front: a click on it finds it.
+        ::SetForegroundWindow(AppForm->Handle());
+        PumpMessages(50);
         const ULONGLONG start = ::GetTickCount64();
         AppForm->StartPicking(ending.TimeoutMs);
         ASSERT_TRUE(PointingOn());
@@ -250,8 +288,7 @@ TEST_F(Pointing, ThePinPointerIsTheProgramsOwnAndTheSessionsCursorsAndHooksAreLe
 
     AppForm->StartPicking();
     ASSERT_TRUE(PointingOn());
-    SendMouse(MOUSEEVENTF_MOVE, CentreOf(A));
-    PumpMessages(100);
+    MoveTo(CentreOf(A));
     const HCURSOR pin = AppForm->pickWindow->PinCursor();
     ASSERT_NE(pin, nullptr);
     CURSORINFO shown{};
