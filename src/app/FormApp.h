@@ -87,11 +87,12 @@ class TAppForm : public TForm {
     // Unpins every window in the registry, each as a toggle would.
     void UnpinAll();
     // The next left click anywhere toggles the pin of the window clicked; Esc, a right click, a click on a
-    // window of this program or PickTimeoutMs without a click end pointing without a change.
-    void StartPicking();
+    // window of this program or of the shell, another program coming to the front or TimeoutMs without a
+    // click end pointing without a change.
+    void StartPicking(UINT TimeoutMs = PickTimeoutMs);
     static constexpr UINT PickTimeoutMs = 10000;
     // The pin of the top-level window at a screen point, as a click while pointing toggles it; nothing for a
-    // window of this program or the desktop.
+    // window of this program or the shell.
     void TogglePinAt(POINT Point);
     // The selected window's opacity in percent (one of TSeeThrough::Levels); only a pinned window changes.
     void SetSelectedOpacity(int Percent);
@@ -154,8 +155,6 @@ class TAppForm : public TForm {
     TKeyReleaseWatch FHotKeyRelease;
     std::unique_ptr<TBalloonHint> FRefusalHint;
     std::unique_ptr<TSeeThrough> FSeeThrough = std::make_unique<TSeeThrough>();
-    // The pin pointer, loaded from the program's resources when pointing first starts.
-    TUniqueCursor FPinCursor;
     // The list's lines and the tray submenu's items, their refresh and the lines' painting.
     std::unique_ptr<TWindowList> FWindowList;
 };

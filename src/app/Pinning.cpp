@@ -25,6 +25,10 @@ std::optional<TWindowHandle> SelectedWindow(const TListBox& List) {
 } // namespace
 
 bool TAppForm::ToggleTopmost(TWindowHandle Window) {
+    // Every way of pinning passes here (F8 with the desktop in front after Win+D, a pick on the taskbar), and
+    // the shell is never a target: the registry is left as it is.
+    if (WindowManager::IsShell(Window))
+        return IsTopmost(Window);
     // Windows would refuse the band anyway; the line has its answer already, asked when it was painted.
     // The registry is asked last: for another process's window that is a question to the window server, and
     // F8's way to the band is the one a user times.
@@ -160,11 +164,8 @@ void TAppForm::miPickClick(TObject*) {
     StartPicking();
 }
 
-void TAppForm::StartPicking() {
-    if (!FPinCursor)
-        FPinCursor.reset(static_cast<HCURSOR>(
-            ::LoadImageW(::GetModuleHandleW(nullptr), L"PINCURSOR", IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE)));
-    pickWindow->Start(FPinCursor.get(), PickTimeoutMs);
+void TAppForm::StartPicking(UINT TimeoutMs) {
+    pickWindow->Start(L"PINCURSOR", TimeoutMs);
 }
 
 void TAppForm::pickWindowPick(TObject*, POINT Point) {
@@ -172,12 +173,14 @@ void TAppForm::pickWindowPick(TObject*, POINT Point) {
 }
 
 void TAppForm::TogglePinAt(POINT Point) {
+    // The picker's window is gone by now, so the window found is the one the user saw under the pointer.
     const HWND window = ::WindowFromPoint(Point);
     const HWND root = window ? ::GetAncestor(window, GA_ROOT) : nullptr;
     DWORD processId = 0;
-    if (!root || root == ::GetDesktopWindow() || root == ::GetShellWindow() ||
-        !::GetWindowThreadProcessId(root, &processId) || processId == ::GetCurrentProcessId())
+    if (!root || root == ::GetDesktopWindow() || !::GetWindowThreadProcessId(root, &processId) ||
+        processId == ::GetCurrentProcessId())
         return;
+    // The shell is left out by the toggle itself, as for every way of pinning.
     ToggleTopmost(HandleFromWnd(root));
     ShowSelectedPinState();
 }

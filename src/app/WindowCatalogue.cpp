@@ -32,7 +32,8 @@ std::vector<HWND> TopLevelWindows() {
 }
 
 bool IsListable(HWND Window) {
-    return !::GetParent(Window) && ::IsWindowVisible(Window);
+    return !::GetParent(Window) && ::IsWindowVisible(Window) &&
+           !WindowManager::IsShell(HandleFromWnd(Window));
 }
 
 std::wstring WindowTitle(HWND Window) {

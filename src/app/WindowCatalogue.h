@@ -28,7 +28,8 @@ class TIconWaitBudget {
 std::vector<HWND> TopLevelWindows();
 
 // A window the list shows: shown, without a parent (an owned pop-up, a dialog say, has its owner as parent;
-// owned overlapped windows report none). Neither read waits on the window.
+// owned overlapped windows report none), and no part of the shell, which is never a target. No read waits
+// on the window.
 bool IsListable(HWND Window);
 // The window's title; empty for an untitled one. Waits for a window of this process on another thread, which
 // answers WM_GETTEXT itself.

@@ -222,4 +222,20 @@ bool SetPinMark(TWindowHandle Window, TPinMark Mark) {
         return ::RemovePropW(wnd, PinMarkProperty) != nullptr || !::GetPropW(wnd, PinMarkProperty);
     return ::SetPropW(wnd, PinMarkProperty, reinterpret_cast<HANDLE>(uintptr_t(Mark))) != FALSE;
 }
+
+bool IsShell(TWindowHandle Window) {
+    const HWND wnd = WndFromHandle(Window);
+    if (const HWND shell = dyn::GetShellWindow(); shell && wnd == shell)
+        return true;
+    // Class names are compared as the window manager compares them, without regard to case.
+    static constexpr const wchar_t* shellClasses[] = {L"Progman", L"WorkerW", L"Shell_TrayWnd",
+                                                      L"Shell_SecondaryTrayWnd"};
+    wchar_t name[32];
+    if (::GetClassNameW(wnd, name, 32) <= 0)
+        return false;
+    for (const wchar_t* shellClass : shellClasses)
+        if (::lstrcmpiW(name, shellClass) == 0)
+            return true;
+    return false;
+}
 } // namespace WindowManager

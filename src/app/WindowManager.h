@@ -106,4 +106,8 @@ enum class TPinMark {
 TPinMark PinMarkOf(HWND Wnd);
 // None takes the mark away. False when the window manager refused it (a window of higher rights).
 bool SetPinMark(TWindowHandle Window, TPinMark Mark);
+// The desktop (the shell's window and the other windows that draw it) or a taskbar. On Windows, pinning the
+// desktop hides the taskbar, and a taskbar is in the band by its own choice: neither is ever a target.
+// Reading a window's class asks nothing of the window.
+bool IsShell(TWindowHandle Window);
 } // namespace WindowManager

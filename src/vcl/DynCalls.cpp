@@ -81,4 +81,23 @@ void AllowSetForegroundWindow(DWORD ProcessId) {
     if (const auto function = Resolve(Functions.AllowSetForegroundWindow))
         function(ProcessId);
 }
+
+HWND GetShellWindow() {
+    const auto function = Resolve(Functions.GetShellWindow);
+    return function ? function() : nullptr;
+}
+
+UINT GetDpiForMonitor(HMONITOR Monitor) {
+    // MDT_EFFECTIVE_DPI, the scale the user chose for the monitor, which shellscalingapi.h would name.
+    constexpr int effectiveDpi = 0;
+    UINT dpiX = 0;
+    UINT dpiY = 0;
+    const auto function = Resolve(Functions.GetDpiForMonitor);
+    return function && SUCCEEDED(function(Monitor, effectiveDpi, &dpiX, &dpiY)) ? dpiX : 0;
+}
+
+int GetSystemMetricsForDpi(int Index, UINT Dpi) {
+    const auto function = Resolve(Functions.GetSystemMetricsForDpi);
+    return function ? function(Index, Dpi) : 0;
+}
 } // namespace dyn

@@ -26,6 +26,10 @@ struct TFunctions {
     TFunction<HRESULT(WINAPI*)(HWND, DWORD, void*, DWORD)> DwmGetWindowAttribute{L"dwmapi.dll",
                                                                                  "DwmGetWindowAttribute"};
     TFunction<BOOL(WINAPI*)(DWORD)> AllowSetForegroundWindow{L"user32.dll", "AllowSetForegroundWindow"};
+    TFunction<HWND(WINAPI*)()> GetShellWindow{L"user32.dll", "GetShellWindow"};
+    TFunction<HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*)> GetDpiForMonitor{L"shcore.dll",
+                                                                              "GetDpiForMonitor"};
+    TFunction<int(WINAPI*)(int, UINT)> GetSystemMetricsForDpi{L"user32.dll", "GetSystemMetricsForDpi"};
 };
 extern TFunctions Functions;
 
@@ -62,4 +66,11 @@ void AllowMessageFromLowerIntegrity(HWND Wnd, UINT Msg);
 HRESULT DwmGetWindowAttribute(HWND Wnd, DWORD Attribute, void* Value, DWORD Size);
 // Lets the process take the foreground, which this one may give while it has it.
 void AllowSetForegroundWindow(DWORD ProcessId);
+// The desktop window of the shell (the user's Explorer); 0 when no shell runs, as in a Wine virtual desktop.
+HWND GetShellWindow();
+// The effective dots per inch of the monitor; 0 when the system keeps none per monitor (before Windows 8.1).
+UINT GetDpiForMonitor(HMONITOR Monitor);
+// The system metric at the given dots per inch; 0 when the system scales metrics for one DPI only (before
+// Windows 10's 1607 update).
+int GetSystemMetricsForDpi(int Index, UINT Dpi);
 } // namespace dyn

@@ -1,7 +1,8 @@
-// Pointing at a window on the screen: the next click anywhere, caught by low-level mouse and keyboard hooks
-// that exist only while pointing, with the system's arrow shown as the picker's cursor meanwhile.
+// Pointing at a window on the screen: a window of the program's own over the whole virtual screen, nearly
+// transparent, takes the next click, and shows the pin pointer while the pointer is over it. Nothing outside
+// the program changes: no system cursor, no hook; the system takes the window and its capture away with the
+// process, whenever that ends.
 #pragma once
-#include "PrivateMessages.h"
 #include "Component.h"
 #include "Handles.h"
 #include "WndProc.h"
@@ -15,37 +16,42 @@ class TWindowPicker : public TComponent, public TWindowTarget {
     ~TWindowPicker() override;
     const wchar_t* ClassName() const override { return L"TWindowPicker"; }
 
-    // True from Start until a pick, Esc, a right click or the time's end; the hooks, the timer and
-    // the picker's window exist only then.
+    // True from Start until a pick, Esc, a right click, the loss of the capture or the foreground, or the
+    // time's end; the picker's window and its timer exist only then.
     bool Active() const { return bool(FWindow); }
-    // Starts pointing, the arrow shown as Cursor (borrowed; copied for the system); false when the hooks
-    // cannot be had. Pointing ends by itself after TimeoutMs without a click.
-    bool Start(HCURSOR Cursor, UINT TimeoutMs);
+    // Starts pointing with the program's cursor resource CursorName as the pointer; false when the picker's
+    // window cannot have the foreground, without which Esc would go to another program. Pointing ends by
+    // itself after TimeoutMs without a click.
+    bool Start(const wchar_t* CursorName, UINT TimeoutMs);
 
-    // A left click at a screen point. The click reaches no window: the hooks swallow it.
+    // A left click at a screen point, once pointing has ended: the click reached no other window.
     TPickEvent OnPick;
 
-    // Posted by the hooks to the picker's window; the hooks themselves run nothing of ours.
-    static constexpr UINT CM_PICKED = msg::Picked;
-    static constexpr UINT CM_CANCELPICK = msg::CancelPick;
     static constexpr UINT_PTR TimeoutTimerId = 1;
-    // The picker's window, which hears the hooks and the timer; null while not pointing.
+    // The picker's window; null while not pointing.
     HWND Handle() const { return FWindow.get(); }
+    // The pin pointer as last shown, loaded for the dots per inch of the monitor under the pointer.
+    HCURSOR PinCursor() const { return FCursor.get(); }
 
   protected:
     LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
-    void WindowDestroyed() noexcept override {}
+    // A window the system destroyed (at its thread's end) is let go: its handle may name another window by
+    // the time the picker would destroy it.
+    void WindowDestroyed() noexcept override { static_cast<void>(FWindow.release()); }
 
   private:
-    static LRESULT CALLBACK MouseHook(int Code, WPARAM WParam, LPARAM LParam);
-    static LRESULT CALLBACK KeyboardHook(int Code, WPARAM WParam, LPARAM LParam);
-    // Unhooks, stops the timer, gives the system its arrow back and destroys the window.
+    // Destroys the window, which takes its capture and timer with it. Whatever the window hears while it goes
+    // (its deactivation, the capture's loss) finds pointing over already.
     void End();
+    // Shows the pin pointer at the size for the monitor under the pointer, loading it again when the
+    // pointer has moved to a monitor of another DPI.
+    void ShowPinCursor();
 
-    // The picker that points, for the hooks' callbacks, which carry no context: one at a time.
-    static inline TWindowPicker* FPointing = nullptr;
     TUniqueWindow FWindow;
-    TUniqueHook FMouseHook;
-    TUniqueHook FKeyboardHook;
-    bool FCursorShown = false;
+    const wchar_t* FCursorName = nullptr;
+    TUniqueCursor FCursor;
+    // The DPI FCursor was loaded for; 0 for the system's default size.
+    UINT FCursorDpi = 0;
+    // The left button went down on the picker's window since pointing began.
+    bool FLeftPressed = false;
 };
