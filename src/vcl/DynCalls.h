@@ -26,6 +26,10 @@ struct TFunctions {
     TFunction<HRESULT(WINAPI*)(HWND, DWORD, void*, DWORD)> DwmGetWindowAttribute{L"dwmapi.dll",
                                                                                  "DwmGetWindowAttribute"};
     TFunction<BOOL(WINAPI*)(DWORD)> AllowSetForegroundWindow{L"user32.dll", "AllowSetForegroundWindow"};
+    TFunction<HANDLE(WINAPI*)(DWORD, BOOL, DWORD)> OpenProcess{L"kernel32.dll", "OpenProcess"};
+    TFunction<BOOL(WINAPI*)(HANDLE, DWORD, HANDLE*)> OpenProcessToken{L"advapi32.dll", "OpenProcessToken"};
+    TFunction<BOOL(WINAPI*)(HANDLE, TOKEN_INFORMATION_CLASS, void*, DWORD, DWORD*)> GetTokenInformation{
+        L"advapi32.dll", "GetTokenInformation"};
 };
 extern TFunctions Functions;
 
@@ -62,4 +66,10 @@ void AllowMessageFromLowerIntegrity(HWND Wnd, UINT Msg);
 HRESULT DwmGetWindowAttribute(HWND Wnd, DWORD Attribute, void* Value, DWORD Size);
 // Lets the process take the foreground, which this one may give while it has it.
 void AllowSetForegroundWindow(DWORD ProcessId);
+// The three calls that read a process's integrity level: Wine keeps none, so a test stands in for them. Each
+// fails with ERROR_PROC_NOT_FOUND when it cannot be had.
+HANDLE OpenProcess(DWORD Access, BOOL Inherit, DWORD ProcessId);
+BOOL OpenProcessToken(HANDLE Process, DWORD Access, HANDLE* Token);
+BOOL GetTokenInformation(HANDLE Token, TOKEN_INFORMATION_CLASS Class, void* Information, DWORD Size,
+                         DWORD* ReturnSize);
 } // namespace dyn

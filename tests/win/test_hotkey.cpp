@@ -52,7 +52,7 @@ class HotKeyTest : public AppFixture {
 TEST_F(HotKeyTest, HeldFromCreationUntilCloseUnderTheSharedAtom) {
     ATOM atom = ::GlobalFindAtomW(L"MyHotKey");
     ASSERT_NE(atom, 0);
-    EXPECT_EQ(AppForm->HotKeyId(), int(atom) - 0xC000);
+    EXPECT_EQ(AppForm->hotKey->Id(), int(atom) - 0xC000);
     EXPECT_FALSE(::RegisterHotKey(nullptr, 1, 0, VK_F8));
 
     AppForm->Close();
@@ -69,7 +69,7 @@ TEST_F(HotKeyTest, KeyHeldElsewhereLeavesATraceAndTheAtomIsGivenBack) {
     {
         TDebugOutput trace;
         AppFixture::SetUp();
-        EXPECT_FALSE(AppForm->HotKeyRegistered());
+        EXPECT_FALSE(AppForm->hotKey->Registered());
         EXPECT_EQ(trace.Count({"F8", "error 1409"}), 1u);
     }
     EXPECT_NE(::GlobalFindAtomW(L"MyHotKey"), 0);
@@ -131,7 +131,7 @@ TEST_F(HotKeyTest, NotificationIsJudgedByItsModifierAndKeyHalves) {
         LPARAM LParam;
         bool Acts;
     };
-    const WPARAM id = WPARAM(AppForm->HotKeyId());
+    const WPARAM id = WPARAM(AppForm->hotKey->Id());
     const TCase cases[] = {
         {id, MAKELPARAM(0, VK_F8), true},          {id + 1, MAKELPARAM(0, VK_F8), true},
         {id, MAKELPARAM(MOD_SHIFT, VK_F8), false}, {id, MAKELPARAM(MOD_CONTROL, VK_F8), false},
@@ -140,7 +140,7 @@ TEST_F(HotKeyTest, NotificationIsJudgedByItsModifierAndKeyHalves) {
     MakeForeground(Target);
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "wParam " << c.Id << ", lParam " << std::hex << c.LParam);
-        ::PostMessageW(AppForm->Handle(), WM_HOTKEY, c.Id, c.LParam);
+        ::PostMessageW(AppForm->hotKey->Handle(), WM_HOTKEY, c.Id, c.LParam);
         PumpMessages(50);
         EXPECT_EQ(Pinned(Target), c.Acts);
         EXPECT_EQ(InTopmostBand(Target), c.Acts);
