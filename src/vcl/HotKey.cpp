@@ -87,12 +87,12 @@ DWORD TKeyPress::RepeatGapMs() {
 LRESULT TKeyPress::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     switch (Msg) {
     case WM_HOTKEY:
-        // Only the key and its modifiers decide; the identifier in wParam is not compared, since every copy of
-        // the program derives the same one from the shared atom.
+        // Only the key and its modifiers decide; the identifier in wParam is not compared, since every copy
+        // of the program derives the same one from the shared atom.
         if (LOWORD(LParam) == 0 && HIWORD(LParam) == FKey)
             Notice(DWORD(::GetMessageTime()));
         return 0;
-    case msg::KeyReleased:
+    case msg::HotKeyReleased:
         // Posted by the hook behind the notices the key sent before it came up.
         Released();
         return 0;
@@ -129,7 +129,8 @@ void TKeyPress::Notice(DWORD At) {
         OnPress(this);
     if (FHeld && !KeyDown()) {
         Released();
-        // The key came up during the handler's wait: the notices queued meanwhile were sent while it was held.
+        // The key came up during the handler's wait: the notices queued meanwhile were sent while it was
+        // held.
         MSG repeat;
         while (::PeekMessageW(&repeat, FHandle.get(), WM_HOTKEY, WM_HOTKEY, PM_REMOVE | PM_NOYIELD)) {
         }
@@ -166,7 +167,7 @@ LRESULT CALLBACK TKeyPress::KeyHook(int Code, WPARAM WParam, LPARAM LParam) {
     if (Code == HC_ACTION && FWatching && key->vkCode == FWatching->FKey) {
         if (WParam == WM_KEYUP || WParam == WM_SYSKEYUP)
             // Posted behind the notices the key sent before: the hook is removed outside its own call.
-            ::PostMessageW(FWatching->FHandle.get(), msg::KeyReleased, 0, 0);
+            ::PostMessageW(FWatching->FHandle.get(), msg::HotKeyReleased, 0, 0);
         else if (int32_t(key->time - FWatching->FLastAt) > 0)
             FWatching->FLastAt = key->time;
     }

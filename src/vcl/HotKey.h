@@ -1,5 +1,5 @@
-// A global hot key held under the identifier of a global atom, and the press it stands for: one event for each
-// time the key goes down, however long it is held.
+// A global hot key held under the identifier of a global atom, and the press it stands for: one event for
+// each time the key goes down, however long it is held.
 #pragma once
 #include "Component.h"
 #include "Handles.h"
@@ -36,10 +36,11 @@ class TGlobalHotKey {
 };
 
 // A hot key that raises OnPress once per press. With MOD_NOREPEAT Windows sends one notice per press; Wine
-// ignores the flag and sends one for every auto-repeat of a held key. A notice that comes within the keyboard's
-// repeat gap of the last key event, while the key has not been seen coming up, is a repeat. Only once a repeat
-// arrives is a low-level keyboard hook put in to see the release, and it goes by itself RepeatGapMs after the
-// last key event, seen or not: a release that goes to a window of higher rights never reaches the hook.
+// ignores the flag and sends one for every auto-repeat of a held key. A notice that comes within the
+// keyboard's repeat gap of the last key event, while the key has not been seen coming up, is a repeat. Only
+// once a repeat arrives is a low-level keyboard hook put in to see the release, and it goes by itself
+// RepeatGapMs after the last key event, seen or not: a release that goes to a window of higher rights never
+// reaches the hook.
 class TKeyPress : public TComponent, public TWindowTarget {
   public:
     explicit TKeyPress(TComponent* AOwner);

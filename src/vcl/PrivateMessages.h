@@ -11,5 +11,5 @@ constexpr UINT Picked = WM_APP + 4;     // a click while pointing, to the picker
 constexpr UINT CancelPick = WM_APP + 5; // Esc or a right click while pointing, to the picker's window
 constexpr UINT RetireHint = WM_APP + 6; // a control's tooltip hid, to the form
 constexpr UINT PinAnswer = WM_APP + 7;  // a window answered the keeper's probe, to the keeper's owner
-constexpr UINT KeyReleased = WM_APP + 8; // a held hot key came up, from the hook to the key press's window
+constexpr UINT HotKeyReleased = WM_APP + 8; // a held hot key came up, from its hook to its window
 } // namespace msg

@@ -166,8 +166,8 @@ TEST_F(HotKeyTest, WindowPinnedByF8ReadsPinnedWhenItsLineIsSelected) {
     EXPECT_EQ(PinButtonCaption(), Unpin);
 }
 // F8 held down: the keyboard repeats its key-down, and Wine sends a notice for each repeat despite
-// MOD_NOREPEAT. A held key toggles once, whether the notices are handled while it is held or only after it came
-// up; the release watch comes with the first repeat and goes with the key; the next press toggles again.
+// MOD_NOREPEAT. A held key toggles once, whether the notices are handled while it is held or only after it
+// came up; the release watch comes with the first repeat and goes with the key; the next press toggles again.
 TEST_F(HotKeyTest, F8HeldTogglesOnceAndItsReleaseWatchGoesWithTheKey) {
     MakeForeground(Target);
     const struct {
@@ -198,8 +198,8 @@ TEST_F(HotKeyTest, F8HeldTogglesOnceAndItsReleaseWatchGoesWithTheKey) {
     }
 }
 
-// As Windows sends them with MOD_NOREPEAT, one notice per press, however long the key is held: no hook is ever
-// put in, and presses in quick succession (well within the keyboard's repeat delay) each toggle.
+// As Windows sends them with MOD_NOREPEAT, one notice per press, however long the key is held: no hook is
+// ever put in, and presses in quick succession (well within the keyboard's repeat delay) each toggle.
 TEST_F(HotKeyTest, PressesWithoutRepeatsEachToggleAndNeverHook) {
     MakeForeground(Target);
     for (bool pinnedAfter : {true, false, true, false}) {
@@ -220,9 +220,10 @@ TEST_F(HotKeyTest, PressesWithoutRepeatsEachToggleAndNeverHook) {
     EXPECT_FALSE(AppForm->hotKey->Watching());
 }
 
-// Windows runs no low-level hook for keys that go to a window of higher rights, so F8's release can go unseen.
-// The watch goes by itself within about a second of the last key event (the bound is the keyboard's longest
-// repeat gap, 1.1 s; a generous margin is added for a slow machine), and the next notice is a new press.
+// Windows runs no low-level hook for keys that go to a window of higher rights, so F8's release can go
+// unseen. The watch goes by itself within about a second of the last key event (the bound is the keyboard's
+// longest repeat gap, 1.1 s; a generous margin is added for a slow machine), and the next notice is a new
+// press.
 TEST_F(HotKeyTest, AReleaseNeverSeenEndsTheWatchWithinASecond) {
     MakeForeground(Target);
     for (int i = 0; i < 4; ++i) {

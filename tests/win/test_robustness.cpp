@@ -114,7 +114,8 @@ TEST_F(Robustness, AFailureInAnyKindOfHandlerIsShownOnceAndTheProgramGoesOn) {
              };
          },
          [] {
-             ::SendMessageW(AppForm->hotKey->Handle(), WM_HOTKEY, WPARAM(AppForm->hotKey->Id()), MAKELPARAM(0, VK_F8));
+             ::SendMessageW(AppForm->hotKey->Handle(), WM_HOTKEY, WPARAM(AppForm->hotKey->Id()),
+                            MAKELPARAM(0, VK_F8));
          }},
         {L"tray double click",
          [](auto Fail) {

@@ -388,8 +388,8 @@ TEST_F(Tray, AnIconTheShellRefusesIsTracedOnce) {
 
 // A pin refused while only the tray icon shows is said there too: a notification from the icon with the
 // warning icon, held back in the user's quiet time, in the words the balloon on the pin button uses. The
-// shell's notification cannot be read back under Wine, so a stand-in records what the icon asks for and passes
-// it on. Shown again, the main window says it with its balloon and leaves the tray alone.
+// shell's notification cannot be read back under Wine, so a stand-in records what the icon asks for and
+// passes it on. Shown again, the main window says it with its balloon and leaves the tray alone.
 TEST_F(Tray, APinRefusedWhileInTheTrayIsSaidByTheIcon) {
     TTargetProcess targets({L"托盘 拒绝"});
     const HWND target = targets.Window(0);
