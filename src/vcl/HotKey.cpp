@@ -43,8 +43,8 @@ void TGlobalHotKey::Release() noexcept {
 
 namespace {
 const wchar_t KeyPressClassName[] = L"KestrowKeyPress";
-// While a press lasts its key is read this often: on Windows, where no repeat ever starts the hook, a quick
-// second press is then told from the first without one.
+// While a press lasts its key is read this often: on Windows, where no repeat ever starts the hook, a second
+// press within the repeat gap is then told from the first.
 constexpr UINT HeldTimerId = 1;
 constexpr UINT HeldCheckMs = 50;
 } // namespace
@@ -162,14 +162,20 @@ void TKeyPress::EndWatch() noexcept {
         ::KillTimer(FHandle.get(), HeldTimerId);
 }
 
+void TKeyPress::KeyEvent(DWORD Key, bool Up, DWORD At) noexcept {
+    if (Key != FKey)
+        return;
+    if (Up)
+        // Posted behind the notices the key sent before: the hook is removed outside its own call.
+        ::PostMessageW(FHandle.get(), msg::HotKeyReleased, 0, 0);
+    else if (int32_t(At - FLastAt) > 0)
+        FLastAt = At;
+}
+
 LRESULT CALLBACK TKeyPress::KeyHook(int Code, WPARAM WParam, LPARAM LParam) {
-    const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(LParam);
-    if (Code == HC_ACTION && FWatching && key->vkCode == FWatching->FKey) {
-        if (WParam == WM_KEYUP || WParam == WM_SYSKEYUP)
-            // Posted behind the notices the key sent before: the hook is removed outside its own call.
-            ::PostMessageW(FWatching->FHandle.get(), msg::HotKeyReleased, 0, 0);
-        else if (int32_t(key->time - FWatching->FLastAt) > 0)
-            FWatching->FLastAt = key->time;
+    if (Code == HC_ACTION && FWatching) {
+        const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(LParam);
+        FWatching->KeyEvent(key->vkCode, WParam == WM_KEYUP || WParam == WM_SYSKEYUP, key->time);
     }
     return ::CallNextHookEx(nullptr, Code, WParam, LParam);
 }

@@ -37,8 +37,9 @@ class TGlobalHotKey {
 
 // A hot key that raises OnPress once per press. With MOD_NOREPEAT Windows sends one notice per press; Wine
 // ignores the flag and sends one for every auto-repeat of a held key. A notice that comes within the
-// keyboard's repeat gap of the last key event, while the key has not been seen coming up, is a repeat. Only
-// once a repeat arrives is a low-level keyboard hook put in to see the release, and it goes by itself
+// keyboard's repeat gap of the last key event, while the key has not been seen coming up, is a repeat. While
+// a press lasts the key is read on a timer, which tells a quick second press from the first without any hook.
+// Only once a repeat arrives is a low-level keyboard hook put in to see the release, and it goes by itself
 // RepeatGapMs after the last key event, seen or not: a release that goes to a window of higher rights never
 // reaches the hook.
 class TKeyPress : public TComponent, public TWindowTarget {
@@ -49,14 +50,15 @@ class TKeyPress : public TComponent, public TWindowTarget {
 
     TNotifyEvent OnPress;
 
-    // Registers the key, with no modifiers, for a window of its own; what Registered and Error then say.
+    // Registers the key, with no modifiers, for a window of its own, made on the first call; Registered and
+    // Error say how it went.
     void Register(const wchar_t* AtomName, UINT Key);
     // Gives key and atom back and ends any watch; a later Register takes them again.
     void Release() noexcept;
     int32_t Id() const { return FHotKey.Id(); }
     bool Registered() const { return FHotKey.Registered(); }
     DWORD Error() const { return FHotKey.Error(); }
-    // The window the key's notices go to; null before Register or when it cannot be made.
+    // The window the key's notices go to; null before Register.
     HWND Handle() const { return FHandle.get(); }
     // A low-level keyboard hook is in place to see the key come up.
     bool Watching() const { return FHook != nullptr; }
@@ -70,6 +72,8 @@ class TKeyPress : public TComponent, public TWindowTarget {
 
   private:
     static LRESULT CALLBACK KeyHook(int Code, WPARAM WParam, LPARAM LParam);
+    // A key event the hook saw; the hook runs outside the exception barrier.
+    void KeyEvent(DWORD Key, bool Up, DWORD At) noexcept;
     void Notice(DWORD At);
     bool KeyDown() const;
     void Released();
