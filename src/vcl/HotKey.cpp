@@ -44,9 +44,11 @@ void TGlobalHotKey::Release() noexcept {
 namespace {
 const wchar_t KeyPressClassName[] = L"KestrowKeyPress";
 // While a press lasts its key is read this often: on Windows, where no repeat ever starts the hook, a second
-// press within the repeat gap is then told from the first.
+// press within the repeat gap is then told from the first. The system's shortest timer (USER_TIMER_MINIMUM),
+// rounded up to its tick of about 16 ms: quicker than a finger lifts and presses again, and for a second at
+// most.
 constexpr UINT HeldTimerId = 1;
-constexpr UINT HeldCheckMs = 50;
+constexpr UINT HeldCheckMs = USER_TIMER_MINIMUM;
 } // namespace
 
 TKeyPress::TKeyPress(TComponent* AOwner) : TComponent(AOwner) {}
