@@ -81,6 +81,7 @@ void AllowSetForegroundWindow(DWORD ProcessId) {
     if (const auto function = Resolve(Functions.AllowSetForegroundWindow))
         function(ProcessId);
 }
+
 HANDLE OpenProcess(DWORD Access, BOOL Inherit, DWORD ProcessId) {
     if (const auto function = Resolve(Functions.OpenProcess))
         return function(Access, Inherit, ProcessId);

@@ -1,5 +1,5 @@
 // Robustness of the whole main window: failing handlers of every kind, commands on windows that vanished or
-// hang, long runs of refreshes and toggles, and F8 held down.
+// hang, and long runs of refreshes and toggles.
 #include "AppFixture.h"
 #include "TargetProcess.h"
 #include "TestWindows.h"
