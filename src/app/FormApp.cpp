@@ -140,6 +140,8 @@ void TAppForm::LoadLayout() {
     }
     pickWindow = new TWindowPicker(this);
     pickWindow->Name = L"pickWindow";
+    hotKey = new TKeyPress(this);
+    hotKey->Name = L"hotKey";
     trayIcon = new TTrayIcon(this);
     trayIcon->Name = L"trayIcon";
     trayIcon->Hint = L"Tavrik窗口置顶";
@@ -153,7 +155,6 @@ void TAppForm::BindEvents() {
     OnShow = bind(&TAppForm::FormShow);
     OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
     OnResize = bind(&TAppForm::FormResize);
-    SetMessageHandler(WM_HOTKEY, [this](TMessage& Message) { WMHotKey(Message); });
     SetMessageHandler(TWindowList::CM_PENDINGREFRESH, [this](TMessage&) { FWindowList->RunPending(); });
     SetMessageHandler(WM_TIMER, [this](TMessage& Message) {
         if (Message.WParam == TPinKeeper::KeepTimerId && FPins)
@@ -169,7 +170,6 @@ void TAppForm::BindEvents() {
         if (Message.WParam)
             FSeeThrough->GiveAllBack(TSeeThrough::GiveBackMs);
     });
-    SetMessageHandler(CM_HOTKEYRELEASED, [this](TMessage&) { HotKeyReleased(); });
     SetMessageHandler(TPinKeeper::CM_PINANSWER, [this](TMessage& Message) {
         if (FPins)
             FPins->Answered(HandleFromWnd(reinterpret_cast<HWND>(Message.WParam)));
@@ -189,6 +189,7 @@ void TAppForm::BindEvents() {
     lbxProces->OnDblClick = bind(&TAppForm::lbxProcesDblClick);
     lbxProces->OnKeyDown = [this](TObject* Sender, WORD& Key) { lbxProcesKeyDown(Sender, Key); };
     lbxProces->OnMouseMove = [this](TObject* Sender, int X, int Y) { lbxProcesMouseMove(Sender, X, Y); };
+    hotKey->OnPress = bind(&TAppForm::hotKeyPress);
     pickWindow->OnPick = [this](TObject* Sender, POINT Point) { pickWindowPick(Sender, Point); };
     pmeuTray->OnClose = pmeuItems->OnClose = [this](TObject*) { FWindowList->PostPending(); };
     trayIcon->PopupMenu = pmeuTray;
@@ -205,12 +206,11 @@ void TAppForm::FormCreate(TObject*) {
     // What an earlier run left see-through when it ended without giving it back (ended from Task Manager, a
     // crash, a lost session).
     FSeeThrough->GiveBackOrphans();
-    // Every copy of the program gets the same atom and so the same id. Asking for the handle creates the
-    // window, so the key is bound to the window that receives its notifications. A held key toggles once:
-    // Windows sends no repeats with MOD_NOREPEAT, and the handler ignores those that come all the same.
-    FHotKey = TGlobalHotKey(Handle(), L"MyHotKey", MOD_NOREPEAT, VK_F8);
-    if (!FHotKey.Registered()) {
-        DebugTrace(L"F8 is not available as a hot key", FHotKey.Error());
+    // Every copy of the program gets the same atom and so the same id. A held key toggles once: the key
+    // press raises one event per press, whatever repeats the system sends.
+    hotKey->Register(L"MyHotKey", VK_F8);
+    if (!hotKey->Registered()) {
+        DebugTrace(L"F8 is not available as a hot key", hotKey->Error());
         // Wider to the left, where the label has room; its right edge stays by the buttons.
         Label1->SetDesignBounds(HotKeyUnavailableBounds);
         Label1->SetCaption(L"热键：F8 不可用");
@@ -234,8 +234,7 @@ void TAppForm::lbxProcesDrawItem(TWinControl*, int Index, RECT Rect, TOwnerDrawS
 }
 
 void TAppForm::FormClose(TObject*, TCloseAction&) {
-    FHotKey.Release();
-    HotKeyReleased();
+    hotKey->Release();
 }
 
 String GetAppVersion() {

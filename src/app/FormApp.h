@@ -52,6 +52,7 @@ class TAppForm : public TForm {
     TMenuItem* miPickProc = nullptr;
     TMenuItem* miRestoreAllProcs = nullptr;
     TWindowPicker* pickWindow = nullptr;
+    TKeyPress* hotKey = nullptr;
 
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
@@ -76,7 +77,7 @@ class TAppForm : public TForm {
     void miShowWinClick(TObject* Sender);
     void miExitClick(TObject* Sender);
     void trayIconDblClick(TObject* Sender);
-    void WMHotKey(TMessage& Message);
+    void hotKeyPress(TObject* Sender);
 
     // The commands, as the buttons, the menus and the tray run them.
     void ToggleSelected();
@@ -113,8 +114,6 @@ class TAppForm : public TForm {
     // The pinned-window registry and its keeping, made with the window.
     const TIntList& TopmostList() const { return FPins->List(); }
     TPinKeeper& Pins() { return *FPins; }
-    int HotKeyId() const { return FHotKey.Id(); }
-    bool HotKeyRegistered() const { return FHotKey.Registered(); }
     // Whether the refresh leaves a window out as cloaked: the system's answer unless a test names its own.
     void SetCloakedQuery(std::function<bool(HWND Window)> Query) {
         FWindowList->CloakedQuery = std::move(Query);
@@ -124,8 +123,6 @@ class TAppForm : public TForm {
     void SetElevatedQuery(std::function<bool(HWND Window)> Query) {
         FWindowList->ElevatedQuery = std::move(Query);
     }
-    // Posted to the form when F8, held since a toggle, comes up.
-    static constexpr UINT CM_HOTKEYRELEASED = msg::HotKeyReleased;
     // The balloon that says why a pin did not take, once one was shown.
     const TBalloonHint* RefusalHint() const { return FRefusalHint.get(); }
 
@@ -133,26 +130,15 @@ class TAppForm : public TForm {
     void LoadLayout();
     void BindEvents();
     void PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal Refusal);
-    // The cue of a pin the window did not take: the warning sound, and a balloon on the pin button while the
-    // main window is shown.
+    // The cue of a pin the window did not take: the warning sound, and the same words where the user is: a
+    // balloon on the pin button while the main window is shown, a notification from the tray icon while only
+    // that shows.
     void SayPinRefused(TRefusal Refusal);
-    // The end of a press of F8 that toggled: the key's auto-repeat toggles nothing meanwhile.
-    void HotKeyReleased();
-    // The longest a held key's auto-repeat leaves between two notices, with a margin.
-    static DWORD RepeatGapMs();
-    // Notifications of F8 already queued, sent while the key was held, are repeats of the press handled.
-    void DropQueuedHotKeys();
     void ShowPinChange(TWindowHandle Window, TPinChange Change, TRefusal Refusal);
     // The pin button's caption for the line selected now.
     void ShowSelectedPinState();
 
     std::unique_ptr<TPinKeeper> FPins;
-    TGlobalHotKey FHotKey;
-    // F8 went down and toggled, and has not been seen released since.
-    bool FHotKeyHeld = false;
-    // The message time of the last notice of F8.
-    DWORD FHotKeyLastAt = 0;
-    TKeyReleaseWatch FHotKeyRelease;
     std::unique_ptr<TBalloonHint> FRefusalHint;
     std::unique_ptr<TSeeThrough> FSeeThrough = std::make_unique<TSeeThrough>();
     // The list's lines and the tray submenu's items, their refresh and the lines' painting.

@@ -64,12 +64,16 @@ void TAppForm::ShowPinChange(TWindowHandle Window, TPinChange Change, TRefusal R
 
 void TAppForm::SayPinRefused(TRefusal Refusal) {
     ::MessageBeep(MB_ICONWARNING);
-    if (!Visible() || !FRefusalHint)
-        return;
-    FRefusalHint->ShowWarning(btnTopmost->Handle(), L"无法置顶",
-                              Refusal == TRefusal::AccessDenied
-                                  ? L"该窗口的程序以管理员身份运行，本程序无权移动它。"
-                                  : L"该窗口没有接受置顶，可能是它的程序不允许。");
+    const wchar_t* title = L"无法置顶";
+    const wchar_t* text = Refusal == TRefusal::AccessDenied
+                              ? L"该窗口的程序以管理员身份运行，本程序无权移动它。"
+                              : L"该窗口没有接受置顶，可能是它的程序不允许。";
+    if (Visible()) {
+        if (FRefusalHint)
+            FRefusalHint->ShowWarning(btnTopmost->Handle(), title, text);
+    } else if (trayIcon && trayIcon->Visible()) {
+        trayIcon->ShowWarning(title, text);
+    }
 }
 
 void TAppForm::PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal Refusal) {
@@ -221,51 +225,6 @@ void TAppForm::CloseSelected() {
     lbxProces->Delete(lbxProces->ItemIndex());
 }
 
-void TAppForm::WMHotKey(TMessage& Message) {
-    // Only the key and its modifiers decide; the identifier in wParam is not compared, since every copy of
-    // the program derives the same one from the shared atom.
-    if (LOWORD(Message.LParam) != 0 || HIWORD(Message.LParam) != VK_F8)
-        return;
-    // The keyboard's auto-repeat while F8 is held down (which Wine sends despite MOD_NOREPEAT) would toggle
-    // the window again and again: a press toggles once, and what comes before the key's release is a repeat
-    // of it. A press handled after its release drops the repeats that queued up behind it.
-    // Windows does not run a low-level hook for keys that go to a window of higher rights, so the release may
-    // never be seen. Repeats come at most the keyboard's delay apart; a notice later than that after the
-    // last one is a new press, and the watch that missed the release starts afresh.
-    const auto at = DWORD(::GetMessageTime());
-    const DWORD since = at - FHotKeyLastAt;
-    FHotKeyLastAt = at;
-    if (FHotKeyHeld && since <= RepeatGapMs())
-        return;
-    HotKeyReleased();
-    // The toggle first: F8's way to the band is the one a user times. Its wait lets sent messages in, never
-    // the posted repeats, which the release watch below deals with.
+void TAppForm::hotKeyPress(TObject*) {
     ToggleTopmost(WindowManager::ForegroundWindow());
-    // Watched before the key is read, so that a release between the two is not missed.
-    const bool watching = FHotKeyRelease.Start(Handle(), VK_F8, CM_HOTKEYRELEASED);
-    if (watching && (::GetAsyncKeyState(VK_F8) & 0x8000)) {
-        FHotKeyHeld = true;
-    } else {
-        FHotKeyRelease.Stop();
-        DropQueuedHotKeys();
-    }
-}
-
-DWORD TAppForm::RepeatGapMs() {
-    // SPI_GETKEYBOARDDELAY: 0 (250 ms) to 3 (1 s).
-    int delay = 3;
-    ::SystemParametersInfoW(SPI_GETKEYBOARDDELAY, 0, &delay, 0);
-    return DWORD(250) * DWORD(delay + 1) + 100;
-}
-
-void TAppForm::HotKeyReleased() {
-    FHotKeyHeld = false;
-    FHotKeyRelease.Stop();
-}
-
-void TAppForm::DropQueuedHotKeys() {
-    // F8 is the form's only hot key.
-    MSG repeat;
-    while (::PeekMessageW(&repeat, Handle(), WM_HOTKEY, WM_HOTKEY, PM_REMOVE | PM_NOYIELD)) {
-    }
 }

@@ -1,25 +1,29 @@
 // The window manager's operations. What each one waits for, if anything, is said where it is declared.
 #include "WindowManager.h"
 #include "DynCalls.h"
+#include <optional>
 
 namespace {
 // A property of the window: the window server keeps it with the window, readable and writable from any
 // process of the desktop, until a copy of the program takes it away or the window is destroyed.
 constexpr wchar_t PinMarkProperty[] = L"Kestrow.Pinned";
 
-// The integrity level of a process's token (its last subauthority); -1 when the token cannot be read.
-long IntegrityLevel(HANDLE Process) {
+// The integrity level of a process's token (the last subauthority of its label: 0x2000 medium, 0x3000 high);
+// nothing when the process or its token cannot be read.
+std::optional<DWORD> IntegrityLevel(HANDLE Process) {
     HANDLE token = nullptr;
-    if (!::OpenProcessToken(Process, TOKEN_QUERY, &token))
-        return -1;
+    if (!Process || !dyn::OpenProcessToken(Process, TOKEN_QUERY, &token))
+        return std::nullopt;
     alignas(TOKEN_MANDATORY_LABEL) BYTE buffer[64] = {};
     DWORD size = 0;
-    const bool read = ::GetTokenInformation(token, TokenIntegrityLevel, buffer, sizeof buffer, &size);
+    const bool read = dyn::GetTokenInformation(token, TokenIntegrityLevel, buffer, sizeof buffer, &size);
     ::CloseHandle(token);
     if (!read)
-        return -1;
+        return std::nullopt;
     PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(buffer)->Label.Sid;
-    return long(*::GetSidSubAuthority(sid, DWORD(*::GetSidSubAuthorityCount(sid) - 1)));
+    if (!::IsValidSid(sid) || *::GetSidSubAuthorityCount(sid) == 0)
+        return std::nullopt;
+    return *::GetSidSubAuthority(sid, DWORD(*::GetSidSubAuthorityCount(sid) - 1));
 }
 // The low 32 bits of a process's start time in milliseconds: with the process id, enough to tell a copy of
 // the program from a later process that reuses its id.
@@ -105,15 +109,12 @@ bool IsElevatedAboveUs(HWND Wnd) {
     DWORD processId = 0;
     if (!::GetWindowThreadProcessId(Wnd, &processId) || processId == ::GetCurrentProcessId())
         return false;
-    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-    if (!process)
-        return ::GetLastError() == ERROR_ACCESS_DENIED;
-    const long theirs = IntegrityLevel(process);
-    const DWORD error = ::GetLastError();
-    ::CloseHandle(process);
-    if (theirs < 0)
-        return error == ERROR_ACCESS_DENIED;
-    return theirs > IntegrityLevel(::GetCurrentProcess());
+    HANDLE process = dyn::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    const std::optional<DWORD> theirs = IntegrityLevel(process);
+    if (process)
+        ::CloseHandle(process);
+    const std::optional<DWORD> ours = theirs ? IntegrityLevel(::GetCurrentProcess()) : std::nullopt;
+    return theirs && ours && *theirs > *ours;
 }
 
 bool IsWindowAlive(TWindowHandle Window) {

@@ -69,8 +69,10 @@ using TWindowAttributeQuery = HRESULT (*)(HWND Wnd, DWORD Attribute, void* Value
 bool IsCloaked(HWND Wnd);
 bool IsCloaked(HWND Wnd, TWindowAttributeQuery Query);
 
-// True for a window of a program with higher rights than ours, which Windows does not let us move. A program
-// of higher integrity refuses even the question: a refusal is the answer.
+// True for a window of a program known to run with higher rights (a higher integrity level) than ours, which
+// Windows does not let us move. A process or token that cannot be read (another user's program refuses the
+// question at any level) is no such window: the band request decides, and Windows refuses it for a window of
+// higher rights.
 bool IsElevatedAboveUs(HWND Wnd);
 
 bool IsWindowAlive(TWindowHandle Window);

@@ -100,4 +100,26 @@ int GetSystemMetricsForDpi(int Index, UINT Dpi) {
     const auto function = Resolve(Functions.GetSystemMetricsForDpi);
     return function ? function(Index, Dpi) : 0;
 }
+
+HANDLE OpenProcess(DWORD Access, BOOL Inherit, DWORD ProcessId) {
+    if (const auto function = Resolve(Functions.OpenProcess))
+        return function(Access, Inherit, ProcessId);
+    ::SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+}
+
+BOOL OpenProcessToken(HANDLE Process, DWORD Access, HANDLE* Token) {
+    if (const auto function = Resolve(Functions.OpenProcessToken))
+        return function(Process, Access, Token);
+    ::SetLastError(ERROR_PROC_NOT_FOUND);
+    return FALSE;
+}
+
+BOOL GetTokenInformation(HANDLE Token, TOKEN_INFORMATION_CLASS Class, void* Information, DWORD Size,
+                         DWORD* ReturnSize) {
+    if (const auto function = Resolve(Functions.GetTokenInformation))
+        return function(Token, Class, Information, Size, ReturnSize);
+    ::SetLastError(ERROR_PROC_NOT_FOUND);
+    return FALSE;
+}
 } // namespace dyn

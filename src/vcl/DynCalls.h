@@ -30,6 +30,10 @@ struct TFunctions {
     TFunction<HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*)> GetDpiForMonitor{L"shcore.dll",
                                                                               "GetDpiForMonitor"};
     TFunction<int(WINAPI*)(int, UINT)> GetSystemMetricsForDpi{L"user32.dll", "GetSystemMetricsForDpi"};
+    TFunction<HANDLE(WINAPI*)(DWORD, BOOL, DWORD)> OpenProcess{L"kernel32.dll", "OpenProcess"};
+    TFunction<BOOL(WINAPI*)(HANDLE, DWORD, HANDLE*)> OpenProcessToken{L"advapi32.dll", "OpenProcessToken"};
+    TFunction<BOOL(WINAPI*)(HANDLE, TOKEN_INFORMATION_CLASS, void*, DWORD, DWORD*)> GetTokenInformation{
+        L"advapi32.dll", "GetTokenInformation"};
 };
 extern TFunctions Functions;
 
@@ -73,4 +77,10 @@ UINT GetDpiForMonitor(HMONITOR Monitor);
 // The system metric at the given dots per inch; 0 when the system scales metrics for one DPI only (before
 // Windows 10's 1607 update).
 int GetSystemMetricsForDpi(int Index, UINT Dpi);
+// The three calls that read a process's integrity level: Wine keeps none, so a test stands in for them. Each
+// fails with ERROR_PROC_NOT_FOUND when it cannot be had.
+HANDLE OpenProcess(DWORD Access, BOOL Inherit, DWORD ProcessId);
+BOOL OpenProcessToken(HANDLE Process, DWORD Access, HANDLE* Token);
+BOOL GetTokenInformation(HANDLE Token, TOKEN_INFORMATION_CLASS Class, void* Information, DWORD Size,
+                         DWORD* ReturnSize);
 } // namespace dyn

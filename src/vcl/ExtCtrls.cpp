@@ -75,6 +75,20 @@ void TTrayIcon::SetVisible(bool Value) {
         throw Exception(L"Cannot remove shell notification icon");
 }
 
+void TTrayIcon::ShowWarning(const String& Title, const String& Text) {
+    if (!FVisible || !FHandle)
+        return;
+    NOTIFYICONDATAW nid = IconData();
+    // Only the notification changes; the tip, the image and the callback stay as they were added.
+    nid.uFlags = NIF_INFO;
+    nid.dwInfoFlags = NIIF_WARNING | NIIF_RESPECT_QUIET_TIME;
+    lstrcpynW(nid.szInfoTitle, Title.c_str(), int(std::size(nid.szInfoTitle)));
+    lstrcpynW(nid.szInfo, Text.c_str(), int(std::size(nid.szInfo)));
+    // The sound that goes with it has told the user already.
+    if (!dyn::ShellNotifyIcon(NIM_MODIFY, &nid))
+        DebugTrace(L"The shell did not show the tray notification");
+}
+
 bool TTrayIcon::DeleteIcon() {
     NOTIFYICONDATAW nid = IconData();
     return dyn::ShellNotifyIcon(NIM_DELETE, &nid) != FALSE;

@@ -23,6 +23,10 @@ class TTrayIcon : public TComponent, public TWindowTarget {
 
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
+    // A notification from the icon with the warning icon, which the shell holds back while the user asked for
+    // quiet (a full-screen program, a presentation, the first hour after a first sign-in). Nothing while the
+    // icon is not shown.
+    void ShowWarning(const String& Title, const String& Text);
     // The window that receives the icon's mouse messages, made on first use; null if it cannot be made.
     HWND Handle();
     static constexpr UINT CallbackMessage = msg::TrayCallback;

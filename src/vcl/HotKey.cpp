@@ -1,6 +1,8 @@
-// A global hot key under the identifier of a global atom.
+// A global hot key under the identifier of a global atom, and the press it stands for.
 #include "HotKey.h"
 #include "DebugTrace.h"
+#include "PrivateMessages.h"
+#include "SysUtils.h"
 #include <utility>
 
 TGlobalHotKey::TGlobalHotKey(HWND Owner, const wchar_t* AtomName, UINT Modifiers, UINT Key)
@@ -40,43 +42,142 @@ void TGlobalHotKey::Release() noexcept {
 }
 
 namespace {
-// The hook is called without a context: the windows of the thread that watch a key carry the key and the
-// message to post in this property.
-constexpr wchar_t ReleaseProperty[] = L"Kestrow.KeyRelease";
-
-LRESULT CALLBACK KeyHook(int Code, WPARAM WParam, LPARAM LParam) {
-    if (Code == HC_ACTION && (WParam == WM_KEYUP || WParam == WM_SYSKEYUP)) {
-        const DWORD key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(LParam)->vkCode;
-        ::EnumThreadWindows(
-            ::GetCurrentThreadId(),
-            [](HWND Owner, LPARAM Key) -> BOOL {
-                const auto watched = reinterpret_cast<uintptr_t>(::GetPropW(Owner, ReleaseProperty));
-                if (watched && (watched & 0xFFFF) == uintptr_t(Key))
-                    ::PostMessageW(Owner, UINT(watched >> 16), 0, 0);
-                return TRUE;
-            },
-            LPARAM(key));
-    }
-    return ::CallNextHookEx(nullptr, Code, WParam, LParam);
-}
+const wchar_t KeyPressClassName[] = L"KestrowKeyPress";
+// While a press lasts its key is read this often: on Windows, where no repeat ever starts the hook, a second
+// press within the repeat gap is then told from the first. The system's shortest timer (USER_TIMER_MINIMUM),
+// rounded up to its tick of about 16 ms: quicker than a finger lifts and presses again, and for a second at
+// most.
+constexpr UINT HeldTimerId = 1;
+constexpr UINT HeldCheckMs = USER_TIMER_MINIMUM;
 } // namespace
 
-bool TKeyReleaseWatch::Start(HWND Owner, UINT Key, UINT Message) {
-    Stop();
-    FHook.reset(::SetWindowsHookExW(WH_KEYBOARD_LL, KeyHook, ::GetModuleHandleW(nullptr), 0));
-    if (!FHook) {
-        DebugTrace(L"a key's release cannot be watched: its repeats count as presses");
-        return false;
-    }
-    FOwner = Owner;
-    ::SetPropW(Owner, ReleaseProperty, reinterpret_cast<HANDLE>(uintptr_t(Message) << 16 | (Key & 0xFFFF)));
-    return true;
+TKeyPress::TKeyPress(TComponent* AOwner) : TComponent(AOwner) {}
+
+TKeyPress::~TKeyPress() {
+    // Whoever set the handler may be going too; the window's last messages must not reach it.
+    OnPress = nullptr;
+    Release();
+    FHandle.reset();
 }
 
-void TKeyReleaseWatch::Stop() noexcept {
-    if (!FHook)
+void TKeyPress::Register(const wchar_t* AtomName, UINT Key) {
+    if (!FHandle) {
+        RegisterTrampolineClass(KeyPressClassName, nullptr, nullptr, nullptr);
+        // Message-only: it takes the notices, the timer and the hook's posts, and no window list sees it.
+        FHandle.reset(::CreateWindowExW(0, KeyPressClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                        ::GetModuleHandleW(nullptr), static_cast<TWindowTarget*>(this)));
+        if (!FHandle)
+            throw Exception(L"Cannot create the hot key's window");
+    }
+    FKey = Key;
+    FHotKey = TGlobalHotKey(FHandle.get(), AtomName, MOD_NOREPEAT, Key);
+}
+
+void TKeyPress::Release() noexcept {
+    FHotKey.Release();
+    FHeld = false;
+    EndWatch();
+}
+
+DWORD TKeyPress::RepeatGapMs() {
+    // SPI_GETKEYBOARDDELAY: 0 (250 ms) to 3 (1 s).
+    int delay = 3;
+    ::SystemParametersInfoW(SPI_GETKEYBOARDDELAY, 0, &delay, 0);
+    return DWORD(250) * DWORD(delay + 1) + 100;
+}
+
+LRESULT TKeyPress::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    switch (Msg) {
+    case WM_HOTKEY:
+        // Only the key and its modifiers decide; the identifier in wParam is not compared, since every copy
+        // of the program derives the same one from the shared atom.
+        if (LOWORD(LParam) == 0 && HIWORD(LParam) == FKey)
+            Notice(DWORD(::GetMessageTime()));
+        return 0;
+    case msg::HotKeyReleased:
+        // Posted by the hook behind the notices the key sent before it came up.
+        Released();
+        return 0;
+    case WM_TIMER:
+        if (WParam == HeldTimerId)
+            CheckHeld();
+        return 0;
+    }
+    return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
+}
+
+void TKeyPress::Notice(DWORD At) {
+    // A signed difference: a key-down the hook saw may carry a later time than a notice handled after it.
+    if (FHeld && int32_t(At - FLastAt) <= int32_t(RepeatGapMs())) {
+        if (int32_t(At - FLastAt) > 0)
+            FLastAt = At;
+        // The key repeats, so this system sends its repeats: the release is watched from now on.
+        if (!FHook && !FWatching) {
+            FWatching = this;
+            FHook.reset(::SetWindowsHookExW(WH_KEYBOARD_LL, KeyHook, ::GetModuleHandleW(nullptr), 0));
+            if (!FHook) {
+                FWatching = nullptr;
+                DebugTrace(L"a key's release cannot be watched: its repeats end the press after a pause");
+            }
+        }
         return;
+    }
+    // The state of the new press first: the handler may wait, and notices handled meanwhile are its repeats.
+    EndWatch();
+    FHeld = true;
+    FLastAt = At;
+    ::SetTimer(FHandle.get(), HeldTimerId, HeldCheckMs, nullptr);
+    if (OnPress)
+        OnPress(this);
+    if (FHeld && !KeyDown()) {
+        Released();
+        // The key came up during the handler's wait: the notices queued meanwhile were sent while it was
+        // held.
+        MSG repeat;
+        while (::PeekMessageW(&repeat, FHandle.get(), WM_HOTKEY, WM_HOTKEY, PM_REMOVE | PM_NOYIELD)) {
+        }
+    }
+}
+
+bool TKeyPress::KeyDown() const {
+    return (::GetAsyncKeyState(int(FKey)) & 0x8000) != 0;
+}
+
+void TKeyPress::Released() {
+    FHeld = false;
+    EndWatch();
+}
+
+void TKeyPress::CheckHeld() {
+    // A timer message comes only when no notice is queued, so no notice sent before the release is left to
+    // judge. Down all along, yet no key event for longer than a repeat takes: the release went where neither
+    // the hook nor the reading reaches, and the next notice is a new press.
+    if (!KeyDown() || int32_t(DWORD(::GetTickCount()) - FLastAt) > int32_t(RepeatGapMs()))
+        Released();
+}
+
+void TKeyPress::EndWatch() noexcept {
     FHook.reset();
-    ::RemovePropW(FOwner, ReleaseProperty);
-    FOwner = nullptr;
+    if (FWatching == this)
+        FWatching = nullptr;
+    if (FHandle)
+        ::KillTimer(FHandle.get(), HeldTimerId);
+}
+
+void TKeyPress::KeyEvent(DWORD Key, bool Up, DWORD At) noexcept {
+    if (Key != FKey)
+        return;
+    if (Up)
+        // Posted behind the notices the key sent before: the hook is removed outside its own call.
+        ::PostMessageW(FHandle.get(), msg::HotKeyReleased, 0, 0);
+    else if (int32_t(At - FLastAt) > 0)
+        FLastAt = At;
+}
+
+LRESULT CALLBACK TKeyPress::KeyHook(int Code, WPARAM WParam, LPARAM LParam) {
+    if (Code == HC_ACTION && FWatching) {
+        const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(LParam);
+        FWatching->KeyEvent(key->vkCode, WParam == WM_KEYUP || WParam == WM_SYSKEYUP, key->time);
+    }
+    return ::CallNextHookEx(nullptr, Code, WParam, LParam);
 }

@@ -1,7 +1,9 @@
-// A global hot key held by a window under the identifier of a global atom: registered when made, given back
-// (key and atom) when it goes, whoever forgets to close anything.
+// A global hot key held under the identifier of a global atom, and the press it stands for: one event for
+// each time the key goes down, however long it is held.
 #pragma once
+#include "Component.h"
 #include "Handles.h"
+#include "WndProc.h"
 #include <windows.h>
 #include <cstdint>
 
@@ -33,23 +35,59 @@ class TGlobalHotKey {
     bool FHeld = false; // the atom reference is still ours to give back
 };
 
-// Tells a window when a key comes up. The system's notice of a hot key says nothing of the key's release, and
-// Wine sends one for every auto-repeat of a held key; a low-level keyboard hook sees the release, and runs
-// only from Start to the release or Stop.
-class TKeyReleaseWatch {
+// A hot key that raises OnPress once per press. With MOD_NOREPEAT Windows sends one notice per press; Wine
+// ignores the flag and sends one for every auto-repeat of a held key. A notice that comes within the
+// keyboard's repeat gap of the last key event, while the key has not been seen coming up, is a repeat. While
+// a press lasts the key is read on a timer, which tells a quick second press from the first without any hook.
+// Only once a repeat arrives is a low-level keyboard hook put in to see the release, and it goes by itself
+// RepeatGapMs after the last key event, seen or not: a release that goes to a window of higher rights never
+// reaches the hook.
+class TKeyPress : public TComponent, public TWindowTarget {
   public:
-    TKeyReleaseWatch() = default;
-    ~TKeyReleaseWatch() { Stop(); }
-    TKeyReleaseWatch(const TKeyReleaseWatch&) = delete;
-    TKeyReleaseWatch& operator=(const TKeyReleaseWatch&) = delete;
+    explicit TKeyPress(TComponent* AOwner);
+    ~TKeyPress() override;
+    const wchar_t* ClassName() const override { return L"TKeyPress"; }
 
-    // Posts Message to Owner once Key comes up, behind whatever the key's presses posted before. False when
-    // the hook cannot be had.
-    bool Start(HWND Owner, UINT Key, UINT Message);
-    void Stop() noexcept;
+    TNotifyEvent OnPress;
+
+    // Registers the key, with no modifiers, for a window of its own, made on the first call; Registered and
+    // Error say how it went.
+    void Register(const wchar_t* AtomName, UINT Key);
+    // Gives key and atom back and ends any watch; a later Register takes them again.
+    void Release() noexcept;
+    int32_t Id() const { return FHotKey.Id(); }
+    bool Registered() const { return FHotKey.Registered(); }
+    DWORD Error() const { return FHotKey.Error(); }
+    // The window the key's notices go to; null before Register.
+    HWND Handle() const { return FHandle.get(); }
+    // A low-level keyboard hook is in place to see the key come up.
     bool Watching() const { return FHook != nullptr; }
+    // The longest a held key's auto-repeat leaves between two key-downs, with a margin; also how long a press
+    // lasts after its last key event when its release goes unseen.
+    static DWORD RepeatGapMs();
+
+  protected:
+    LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
+    void WindowDestroyed() noexcept override { FHandle.release(); }
 
   private:
-    HWND FOwner = nullptr;
+    static LRESULT CALLBACK KeyHook(int Code, WPARAM WParam, LPARAM LParam);
+    // A key event the hook saw; the hook runs outside the exception barrier.
+    void KeyEvent(DWORD Key, bool Up, DWORD At) noexcept;
+    void Notice(DWORD At);
+    bool KeyDown() const;
+    void Released();
+    void CheckHeld();
+    void EndWatch() noexcept;
+
+    // The low-level hook has no context; it reaches the one press it watches through this.
+    static inline TKeyPress* FWatching = nullptr;
+    TUniqueWindow FHandle;
+    TGlobalHotKey FHotKey;
+    UINT FKey = 0;
     TUniqueHook FHook;
+    // A press is under way: the key went down and has not been seen coming up since.
+    bool FHeld = false;
+    // The time of the last key event: a notice's message time, or a key-down the hook saw.
+    DWORD FLastAt = 0;
 };

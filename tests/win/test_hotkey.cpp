@@ -1,5 +1,5 @@
-// The F8 hot key: its registration for the main window's life, and what a key press or a notification
-// toggles.
+// The F8 hot key: its registration for the main window's life, what a key press or a notification toggles, and
+// a held key: one toggle, and a release watch only while repeats come.
 #include "AppFixture.h"
 #include "DebugOutput.h"
 #include "TargetProcess.h"
@@ -52,7 +52,7 @@ class HotKeyTest : public AppFixture {
 TEST_F(HotKeyTest, HeldFromCreationUntilCloseUnderTheSharedAtom) {
     ATOM atom = ::GlobalFindAtomW(L"MyHotKey");
     ASSERT_NE(atom, 0);
-    EXPECT_EQ(AppForm->HotKeyId(), int(atom) - 0xC000);
+    EXPECT_EQ(AppForm->hotKey->Id(), int(atom) - 0xC000);
     EXPECT_FALSE(::RegisterHotKey(nullptr, 1, 0, VK_F8));
 
     AppForm->Close();
@@ -69,7 +69,7 @@ TEST_F(HotKeyTest, KeyHeldElsewhereLeavesATraceAndTheAtomIsGivenBack) {
     {
         TDebugOutput trace;
         AppFixture::SetUp();
-        EXPECT_FALSE(AppForm->HotKeyRegistered());
+        EXPECT_FALSE(AppForm->hotKey->Registered());
         EXPECT_EQ(trace.Count({"F8", "error 1409"}), 1u);
     }
     EXPECT_NE(::GlobalFindAtomW(L"MyHotKey"), 0);
@@ -131,7 +131,7 @@ TEST_F(HotKeyTest, NotificationIsJudgedByItsModifierAndKeyHalves) {
         LPARAM LParam;
         bool Acts;
     };
-    const WPARAM id = WPARAM(AppForm->HotKeyId());
+    const WPARAM id = WPARAM(AppForm->hotKey->Id());
     const TCase cases[] = {
         {id, MAKELPARAM(0, VK_F8), true},          {id + 1, MAKELPARAM(0, VK_F8), true},
         {id, MAKELPARAM(MOD_SHIFT, VK_F8), false}, {id, MAKELPARAM(MOD_CONTROL, VK_F8), false},
@@ -140,7 +140,7 @@ TEST_F(HotKeyTest, NotificationIsJudgedByItsModifierAndKeyHalves) {
     MakeForeground(Target);
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "wParam " << c.Id << ", lParam " << std::hex << c.LParam);
-        ::PostMessageW(AppForm->Handle(), WM_HOTKEY, c.Id, c.LParam);
+        ::PostMessageW(AppForm->hotKey->Handle(), WM_HOTKEY, c.Id, c.LParam);
         PumpMessages(50);
         EXPECT_EQ(Pinned(Target), c.Acts);
         EXPECT_EQ(InTopmostBand(Target), c.Acts);
@@ -164,5 +164,84 @@ TEST_F(HotKeyTest, WindowPinnedByF8ReadsPinnedWhenItsLineIsSelected) {
 
     ClickLine(0);
     EXPECT_EQ(PinButtonCaption(), Unpin);
+}
+// F8 held down: the keyboard repeats its key-down, and Wine sends a notice for each repeat despite
+// MOD_NOREPEAT. A held key toggles once, whether the notices are handled while it is held or only after it
+// came up; the release watch comes with the first repeat and goes with the key; the next press toggles again.
+TEST_F(HotKeyTest, F8HeldTogglesOnceAndItsReleaseWatchGoesWithTheKey) {
+    MakeForeground(Target);
+    const struct {
+        const char* Name;
+        bool HandledWhileHeld;
+        bool PinnedAfter;
+    } presses[] = {{"handled after the release", false, true},
+                   {"handled while held", true, false},
+                   {"handled while held, again", true, true},
+                   {"handled after the release, again", false, false}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.Name);
+        // An even number, so that toggling at every repeat would end where one toggle does not.
+        for (int i = 0; i < 16; ++i) {
+            ::keybd_event(VK_F8, 0, 0, 0);
+            if (press.HandledWhileHeld)
+                PumpMessages(20);
+        }
+        if (press.HandledWhileHeld) {
+            EXPECT_TRUE(AppForm->hotKey->Watching()) << "the repeats started the release watch";
+        }
+        ::keybd_event(VK_F8, 0, KEYEVENTF_KEYUP, 0);
+        PumpMessages(200);
+        EXPECT_FALSE(AppForm->hotKey->Watching());
+        EXPECT_EQ(Pinned(Target), press.PinnedAfter);
+        EXPECT_EQ(InTopmostBand(Target), press.PinnedAfter);
+        EXPECT_EQ(::GetForegroundWindow(), Target);
+    }
+}
+
+// As Windows sends them with MOD_NOREPEAT, one notice per press, however long the key is held: no hook is
+// ever put in, and presses in quick succession (well within the keyboard's repeat delay) each toggle.
+TEST_F(HotKeyTest, PressesWithoutRepeatsEachToggleAndNeverHook) {
+    MakeForeground(Target);
+    for (bool pinnedAfter : {true, false, true, false}) {
+        ::keybd_event(VK_F8, 0, 0, 0);
+        PumpMessages(100);
+        EXPECT_FALSE(AppForm->hotKey->Watching());
+        EXPECT_EQ(Pinned(Target), pinnedAfter);
+        ::keybd_event(VK_F8, 0, KEYEVENTF_KEYUP, 0);
+        PumpMessages(100);
+        EXPECT_FALSE(AppForm->hotKey->Watching());
+    }
+    // A press and its release as one input, handled after both.
+    PressKeys({VK_F8});
+    PumpMessages(100);
+    PressKeys({VK_F8});
+    PumpMessages(100);
+    EXPECT_FALSE(Pinned(Target)) << "two presses, two toggles";
+    EXPECT_FALSE(AppForm->hotKey->Watching());
+}
+
+// Windows runs no low-level hook for keys that go to a window of higher rights, so F8's release can go
+// unseen. The watch goes by itself within about a second of the last key event (the bound is the keyboard's
+// longest repeat gap, 1.1 s; a generous margin is added for a slow machine), and the next notice is a new
+// press.
+TEST_F(HotKeyTest, AReleaseNeverSeenEndsTheWatchWithinASecond) {
+    MakeForeground(Target);
+    for (int i = 0; i < 4; ++i) {
+        ::keybd_event(VK_F8, 0, 0, 0);
+        PumpMessages(20);
+    }
+    ASSERT_TRUE(AppForm->hotKey->Watching());
+    ASSERT_TRUE(Pinned(Target));
+    const ULONGLONG lastKey = ::GetTickCount64();
+    ASSERT_TRUE(PumpUntil([] { return !AppForm->hotKey->Watching(); }, 5000)) << "the hook stayed";
+    const ULONGLONG gone = ::GetTickCount64() - lastKey;
+    std::printf("[ hot key  ] watch gone %llu ms after the last key (repeat gap %lu ms)\n", gone,
+                TKeyPress::RepeatGapMs());
+    EXPECT_LE(gone, ULONGLONG(TKeyPress::RepeatGapMs()) + 500);
+    // The key is still down: a notice now comes later than any repeat could, so it is a press of its own.
+    ::PostMessageW(AppForm->hotKey->Handle(), WM_HOTKEY, WPARAM(AppForm->hotKey->Id()), MAKELPARAM(0, VK_F8));
+    EXPECT_TRUE(PumpUntil([&] { return !Pinned(Target); }, 1000)) << "F8 stayed held for good";
+    ::keybd_event(VK_F8, 0, KEYEVENTF_KEYUP, 0);
+    PumpMessages(100);
 }
 } // namespace

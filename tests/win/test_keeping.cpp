@@ -139,7 +139,8 @@ TEST_F(Keeping, WindowUnpinnedHereIsLeftAlone) {
          [this] {
              ::SetForegroundWindow(A);
              ASSERT_TRUE(PumpUntil([this] { return ::GetForegroundWindow() == A; }));
-             ::SendMessageW(AppForm->Handle(), WM_HOTKEY, WPARAM(AppForm->HotKeyId()), MAKELPARAM(0, VK_F8));
+             ::SendMessageW(AppForm->hotKey->Handle(), WM_HOTKEY, WPARAM(AppForm->hotKey->Id()),
+                            MAKELPARAM(0, VK_F8));
          }},
     };
     // B keeps the keeping running throughout.

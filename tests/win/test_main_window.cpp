@@ -107,7 +107,7 @@ TEST_F(MainWindow, HotKeyLabelSaysWhetherF8IsAvailable) {
             ASSERT_TRUE(::RegisterHotKey(nullptr, 1, 0, VK_F8));
             SetUp();
         }
-        EXPECT_EQ(AppForm->HotKeyRegistered(), !taken);
+        EXPECT_EQ(AppForm->hotKey->Registered(), !taken);
         const std::wstring text = AppForm->Label1->Caption();
         EXPECT_EQ(text, taken ? L"热键：F8 不可用" : L"热键：F8");
         ShowMainForm();

@@ -26,7 +26,8 @@ class OwnBand : public AppFixture {
     static void PressF8On(HWND Wnd) {
         ::SetForegroundWindow(Wnd);
         ASSERT_TRUE(PumpUntil([Wnd] { return ::GetForegroundWindow() == Wnd; }));
-        ::SendMessageW(AppForm->Handle(), WM_HOTKEY, WPARAM(AppForm->HotKeyId()), MAKELPARAM(0, VK_F8));
+        ::SendMessageW(AppForm->hotKey->Handle(), WM_HOTKEY, WPARAM(AppForm->hotKey->Id()),
+                       MAKELPARAM(0, VK_F8));
     }
     // Long enough for a window's move to land and for the keeping to look twice.
     static void Settle() { PumpMessages(int(TPinKeeper::CheckIntervalMs) * 2); }

@@ -2,6 +2,7 @@
 // read from outside.
 #include "AppFixture.h"
 #include "DebugOutput.h"
+#include "DynCalls.h"
 #include "TargetProcess.h"
 #include "TestWindows.h"
 
@@ -53,6 +54,83 @@ TEST_F(PinningTest, TogglingTwicePinsThenRestoresBandAndRegistry) {
 TEST_F(PinningTest, WindowsOfProgramsWithOurRightsAreNotElevated) {
     EXPECT_FALSE(WindowManager::IsElevatedAboveUs(A));
     EXPECT_FALSE(WindowManager::IsElevatedAboveUs(AppForm->Handle()));
+}
+
+// The shield only for rights known to be higher than ours: a process or token that cannot be read (another
+// user's program refuses the question at any level) is left to the band request. Wine keeps no integrity
+// levels, so stand-ins for the three calls that read them answer as Windows would in each case.
+TEST_F(PinningTest, OnlyALevelKnownToBeHigherIsElevated) {
+    struct TCase {
+        const char* Name;
+        bool ProcessRefused;
+        bool TokenRefused;
+        DWORD Theirs; // 0: the label cannot be read
+        DWORD Ours;
+        bool Elevated;
+    };
+    static const TCase* current = nullptr;
+    static HANDLE ourToken = nullptr;
+    const TCase cases[] = {
+        {"high over medium", false, false, 0x3000, 0x2000, true},
+        {"system over high", false, false, 0x4000, 0x3000, true},
+        {"the same level", false, false, 0x2000, 0x2000, false},
+        {"medium under high", false, false, 0x2000, 0x3000, false},
+        {"process refused", true, false, 0x3000, 0x2000, false},
+        {"token refused", false, true, 0x3000, 0x2000, false},
+        {"their label unreadable", false, false, 0, 0x2000, false},
+        {"our label unreadable", false, false, 0x3000, 0, false},
+    };
+    using TOpenProcess = HANDLE(WINAPI*)(DWORD, BOOL, DWORD);
+    using TOpenToken = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE*);
+    using TTokenInformation = BOOL(WINAPI*)(HANDLE, TOKEN_INFORMATION_CLASS, void*, DWORD, DWORD*);
+    TOpenProcess openProcess = [](DWORD Access, BOOL Inherit, DWORD ProcessId) -> HANDLE {
+        if (current->ProcessRefused) {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
+        return ::OpenProcess(Access, Inherit, ProcessId);
+    };
+    TOpenToken openToken = [](HANDLE Process, DWORD Access, HANDLE* Token) -> BOOL {
+        const bool ours = ::GetProcessId(Process) == ::GetCurrentProcessId();
+        if (!ours && current->TokenRefused) {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        if (!::OpenProcessToken(Process, Access, Token))
+            return FALSE;
+        if (ours)
+            ourToken = *Token;
+        return TRUE;
+    };
+    TTokenInformation tokenInformation = [](HANDLE Token, TOKEN_INFORMATION_CLASS Class, void* Information,
+                                            DWORD Size, DWORD* ReturnSize) -> BOOL {
+        const DWORD level = Token == ourToken ? current->Ours : current->Theirs;
+        const DWORD needed = sizeof(TOKEN_MANDATORY_LABEL) + ::GetSidLengthRequired(1);
+        if (Class != TokenIntegrityLevel || level == 0 || Size < needed) {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        auto* label = static_cast<TOKEN_MANDATORY_LABEL*>(Information);
+        PSID sid = label + 1;
+        SID_IDENTIFIER_AUTHORITY mandatory = SECURITY_MANDATORY_LABEL_AUTHORITY;
+        ::InitializeSid(sid, &mandatory, 1);
+        *::GetSidSubAuthority(sid, 0) = level;
+        label->Label.Sid = sid;
+        label->Label.Attributes = SE_GROUP_INTEGRITY;
+        *ReturnSize = needed;
+        return TRUE;
+    };
+    dyn::TStandIn processStandIn(dyn::Functions.OpenProcess, openProcess);
+    dyn::TStandIn tokenStandIn(dyn::Functions.OpenProcessToken, openToken);
+    dyn::TStandIn informationStandIn(dyn::Functions.GetTokenInformation, tokenInformation);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        current = &c;
+        ourToken = nullptr;
+        EXPECT_EQ(WindowManager::IsElevatedAboveUs(A), c.Elevated);
+        EXPECT_FALSE(WindowManager::IsElevatedAboveUs(AppForm->Handle())) << "our own window";
+    }
+    current = nullptr;
 }
 
 TEST_F(PinningTest, RegistryKeepsPinningOrderAndUnpinsOnlyTheOneWindow) {

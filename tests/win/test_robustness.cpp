@@ -1,5 +1,5 @@
 // Robustness of the whole main window: failing handlers of every kind, commands on windows that vanished or
-// hang, long runs of refreshes and toggles, and F8 held down.
+// hang, and long runs of refreshes and toggles.
 #include "AppFixture.h"
 #include "TargetProcess.h"
 #include "TestWindows.h"
@@ -108,13 +108,14 @@ TEST_F(Robustness, AFailureInAnyKindOfHandlerIsShownOnceAndTheProgramGoesOn) {
          }},
         {L"hot key",
          [](auto Fail) {
-             AppForm->SetMessageHandler(WM_HOTKEY, [Fail](TMessage& M) {
+             AppForm->hotKey->OnPress = [Fail, next = AppForm->hotKey->OnPress](TObject* S) {
                  Fail();
-                 AppForm->WMHotKey(M);
-             });
+                 next(S);
+             };
          },
          [] {
-             ::SendMessageW(AppForm->Handle(), WM_HOTKEY, WPARAM(AppForm->HotKeyId()), MAKELPARAM(0, VK_F8));
+             ::SendMessageW(AppForm->hotKey->Handle(), WM_HOTKEY, WPARAM(AppForm->hotKey->Id()),
+                            MAKELPARAM(0, VK_F8));
          }},
         {L"tray double click",
          [](auto Fail) {
@@ -361,64 +362,5 @@ TEST_F(Robustness, AThousandRefreshesAndTogglesKeepMemoryFlat) {
                 beforeToggle, afterToggle, (long long)afterToggle - (long long)beforeToggle);
     EXPECT_LT((long long)afterRefresh - (long long)beforeRefresh, (long long)Bound);
     EXPECT_LT((long long)afterToggle - (long long)beforeToggle, (long long)Bound);
-}
-
-// F8 held down: the keyboard repeats its key-down (Wine sends a notification for each repeat despite
-// MOD_NOREPEAT), and a held key toggles the foreground window once, whether the notifications are handled
-// while it is held or only after it came up; the next press toggles again.
-TEST_F(Robustness, F8HeldDownTogglesOnce) {
-    ASSERT_FALSE(::RegisterHotKey(nullptr, 1, 0, VK_F8)) << "the main window holds F8";
-    TTargetProcess targets({L"Robust F8"});
-    const HWND wnd = targets.Window(0);
-    int seen = 0;
-    AppForm->SetMessageHandler(WM_HOTKEY, [&seen](TMessage& M) {
-        ++seen;
-        AppForm->WMHotKey(M);
-    });
-    ::SetForegroundWindow(wnd);
-    ASSERT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == wnd; }));
-
-    const struct {
-        const char* Name;
-        bool HandledWhileHeld;
-        bool PinnedAfter;
-    } presses[] = {{"handled after the release", false, true},
-                   {"handled while held", true, false},
-                   {"handled while held, again", true, true},
-                   {"handled after the release, again", false, false}};
-    for (const auto& press : presses) {
-        SCOPED_TRACE(press.Name);
-        seen = 0;
-        // An even number, so that toggling at every repeat would end where one toggle does not.
-        for (int i = 0; i < 16; ++i) {
-            ::keybd_event(VK_F8, 0, 0, 0);
-            if (press.HandledWhileHeld)
-                PumpMessages(20);
-        }
-        if (press.HandledWhileHeld) {
-            EXPECT_GE(seen, 2) << "the repeats reached the form";
-        }
-        ::keybd_event(VK_F8, 0, KEYEVENTF_KEYUP, 0);
-        PumpMessages(200);
-        EXPECT_EQ(Pinned(wnd), press.PinnedAfter);
-        EXPECT_EQ(InTopmostBand(wnd), press.PinnedAfter);
-        EXPECT_EQ(::GetForegroundWindow(), wnd);
-    }
-}
-// Windows runs no low-level hook for keys that go to a window of higher rights, so F8's release can go
-// unseen. A notice later than any auto-repeat could come is a new press, never a repeat of a press long gone.
-TEST_F(Robustness, F8WhoseReleaseWentUnseenTogglesAtItsNextPress) {
-    TTargetProcess targets({L"Robust F8 unseen"});
-    const HWND wnd = targets.Window(0);
-    ::SetForegroundWindow(wnd);
-    ASSERT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == wnd; }));
-    ::keybd_event(VK_F8, 0, 0, 0);
-    ASSERT_TRUE(PumpUntil([&] { return Pinned(wnd); }));
-    // No release reaches the hook; the next press comes after the longest keyboard delay (1 s) has passed.
-    PumpMessages(1300);
-    ::PostMessageW(AppForm->Handle(), WM_HOTKEY, WPARAM(AppForm->HotKeyId()), MAKELPARAM(0, VK_F8));
-    EXPECT_TRUE(PumpUntil([&] { return !Pinned(wnd); }, 1000)) << "F8 stayed held for good";
-    ::keybd_event(VK_F8, 0, KEYEVENTF_KEYUP, 0);
-    PumpMessages(100);
 }
 } // namespace

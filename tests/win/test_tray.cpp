@@ -385,3 +385,49 @@ TEST_F(Tray, AnIconTheShellRefusesIsTracedOnce) {
     EXPECT_EQ(trace.Count({"Kestrow:", "tray icon"}), 1u);
     EXPECT_TRUE(IconShown());
 }
+
+// A pin refused while only the tray icon shows is said there too: a notification from the icon with the
+// warning icon, held back in the user's quiet time, in the words the balloon on the pin button uses. The
+// shell's notification cannot be read back under Wine, so a stand-in records what the icon asks for and
+// passes it on. Shown again, the main window says it with its balloon and leaves the tray alone.
+TEST_F(Tray, APinRefusedWhileInTheTrayIsSaidByTheIcon) {
+    TTargetProcess targets({L"托盘 拒绝"});
+    const HWND target = targets.Window(0);
+    AppForm->Pins().RequestBand = [](TWindowHandle, bool Topmost, bool) {
+        if (!Topmost)
+            return true;
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    };
+    Minimise();
+    ASSERT_TRUE(InTray());
+    static std::vector<std::pair<DWORD, NOTIFYICONDATAW>> calls;
+    calls.clear();
+    using TNotify = BOOL(WINAPI*)(DWORD, NOTIFYICONDATAW*);
+    TNotify recorder = [](DWORD Message, NOTIFYICONDATAW* Data) -> BOOL {
+        calls.emplace_back(Message, *Data);
+        return ::Shell_NotifyIconW(Message, Data);
+    };
+    dyn::TStandIn standIn(dyn::Functions.ShellNotifyIconW, recorder);
+
+    EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(target)));
+    ASSERT_EQ(calls.size(), 1u);
+    const NOTIFYICONDATAW& nid = calls[0].second;
+    EXPECT_EQ(calls[0].first, DWORD(NIM_MODIFY));
+    EXPECT_EQ(nid.hWnd, AppForm->trayIcon->Handle());
+    EXPECT_EQ(nid.uID, TTrayIcon::IconId);
+    EXPECT_EQ(nid.uFlags, UINT(NIF_INFO)) << "the tip, the image and the callback stay";
+    EXPECT_EQ(nid.dwInfoFlags, DWORD(NIIF_WARNING | NIIF_RESPECT_QUIET_TIME));
+    EXPECT_EQ(std::wstring(nid.szInfoTitle), L"无法置顶");
+    EXPECT_EQ(std::wstring(nid.szInfo), L"该窗口的程序以管理员身份运行，本程序无权移动它。");
+    EXPECT_TRUE(IconShown());
+    EXPECT_FALSE(AppForm->RefusalHint() && AppForm->RefusalHint()->Shown());
+
+    AppForm->RestoreFromTray();
+    PumpMessages(50);
+    calls.clear();
+    EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(target)));
+    EXPECT_TRUE(calls.empty()) << "the tray said a refusal while the main window showed";
+    ASSERT_TRUE(AppForm->RefusalHint() && AppForm->RefusalHint()->Shown());
+    const_cast<TBalloonHint*>(AppForm->RefusalHint())->Hide();
+}
