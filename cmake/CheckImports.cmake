@@ -1,6 +1,6 @@
 # Run by ctest: fails when the executable gains an import library, or a function of the families the size
-# measures keep out (the printf and scanf families, winpthread), beyond those it has by design. A growth of that kind is the runtime's code coming back, and is to be seen here
-# rather than by eye.
+# measures keep out (the printf and scanf families, winpthread), beyond those it has by design. A growth of
+# that kind is the runtime's code coming back, and is to be seen here rather than by eye.
 #   cmake -DEXE=<unstripped exe> -DSTRIPPED=<stripped exe> -DNM=<nm> -DOBJDUMP=<objdump> -P CheckImports.cmake
 cmake_minimum_required(VERSION 3.20)
 # advapi32: the token queries that tell an administrator's window (the shield on its line).
