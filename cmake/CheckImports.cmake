@@ -1,7 +1,6 @@
-# Run by ctest: prints the stripped executable's size and fails when the executable gains an import library,
-# or a function of the families the size measures keep out (the printf and scanf families, winpthread), beyond
-# those it has by design. A growth of that kind is the runtime's code coming back, and is to be seen here
-# rather than by eye.
+# Run by ctest: fails when the executable gains an import library, or a function of the families the size
+# measures keep out (the printf and scanf families, winpthread), beyond those it has by design. A growth of
+# that kind is the runtime's code coming back, and is to be seen here rather than by eye.
 #   cmake -DEXE=<unstripped exe> -DSTRIPPED=<stripped exe> -DNM=<nm> -DOBJDUMP=<objdump> -P CheckImports.cmake
 cmake_minimum_required(VERSION 3.20)
 # advapi32: the token queries that tell an administrator's window (the shield on its line).
@@ -11,10 +10,6 @@ set(allowed_libraries advapi32.dll comctl32.dll gdi32.dll kernel32.dll msvcrt.dl
 set(allowed_functions __imp_fprintf __imp_vfprintf __imp_wsprintfW fprintf vfprintf pthread_getspecific
     pthread_key_create pthread_mutex_destroy pthread_mutex_init pthread_mutex_lock pthread_mutex_unlock
     pthread_once pthread_setspecific)
-
-file(SIZE "${STRIPPED}" size)
-math(EXPR kib "(${size} + 1023) / 1024")
-message("Stripped Kestrow.exe: ${size} bytes (${kib} KiB)")
 
 execute_process(COMMAND "${OBJDUMP}" -p "${STRIPPED}" OUTPUT_VARIABLE headers RESULT_VARIABLE status)
 if(status)

@@ -21,6 +21,9 @@ if(WIN32)
   target_compile_options(kestrow_options INTERFACE
                          $<$<CONFIG:Release,MinSizeRel>:-Oz -ffunction-sections -fdata-sections>)
   target_link_options(kestrow_options INTERFACE $<$<CONFIG:Release,MinSizeRel>:LINKER:--gc-sections>)
+  # No link time in the header (GNU ld and lld alike), so that one commit links to the same bytes wherever and
+  # whenever it is built; the PE checksum then follows.
+  target_link_options(kestrow_options INTERFACE LINKER:--no-insert-timestamp)
   # libstdc++'s default terminate handler prints the exception's demangled type to stderr before it aborts; a
   # GUI program has no stderr, yet the demangler and printf behind it would be linked in. Aborting at once
   # ends the process the same way (exit code 3). lld has no --defsym for PE targets.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the release and packs dist/Kestrow-<version>-win-x64.zip (the stripped exe, README, the Chinese user's
-# guide, licence) with its SHA-256 beside it.
+# guide, licence) with its SHA-256 beside it. The same commit packs to the same bytes wherever it is built.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/install-deps.sh
@@ -17,8 +17,13 @@ cp "$build/src/Kestrow-stripped.exe" "$stage/$name/Kestrow.exe"
 cp README.md LICENSE docs/GUIDE.zh-CN.md "$stage/$name/"
 mkdir -p dist
 rm -f "dist/$name.zip"
-# Fixed times make the archive depend on its contents only.
-find "$stage/$name" -exec touch -d '2026-01-01 00:00:00' {} +
-(cd "$stage" && zip -qrX "$OLDPWD/dist/$name.zip" "$name")
+# The archive depends on the commit only, so that anyone who packs it gets the same SHA-256: the files carry the
+# commit's time (a clock in UTC, as a zip keeps local times), fixed permissions, no owner or extra attributes,
+# and go in by sorted name.
+when=$(git log -1 --format=%ct 2>/dev/null || echo "${SOURCE_DATE_EPOCH:-1767225600}")
+find "$stage/$name" -type d -exec chmod 755 {} +
+find "$stage/$name" -type f -exec chmod 644 {} +
+find "$stage/$name" -exec env TZ=UTC touch -d "@$when" {} +
+(cd "$stage" && find "$name" | LC_ALL=C sort | TZ=UTC zip -qX -@ "$OLDPWD/dist/$name.zip")
 (cd dist && sha256sum "$name.zip" >"$name.zip.sha256")
 cat "dist/$name.zip.sha256"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds the Windows and the native trees, takes screenshots of the
 # main window into the build tree and runs every test, the Windows ones under Wine in a private prefix and a
-# virtual display. It writes nothing outside the build tree; scripts/refresh-docs.sh renews the README's pictures.
+# virtual display. Besides the build tree it writes only to the system's temporary folder (as the README says);
+# scripts/refresh-docs.sh renews the README's pictures.
 # Exits with the test run's status; ctest's summary is the last thing printed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."

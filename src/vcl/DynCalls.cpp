@@ -4,11 +4,17 @@
 #include "DebugTrace.h"
 
 namespace {
+template <class F> F Resolve(dyn::TFunction<F>& Function);
+
 HMODULE SystemLibrary(const wchar_t* Name) {
     if (HMODULE loaded = ::GetModuleHandleW(Name))
         return loaded;
-    // Kept for the life of the process.
-    if (HMODULE loaded = ::LoadLibraryExW(Name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32))
+    // Kept for the life of the process. The flag holds even where the default directories were never
+    // narrowed.
+    const auto loadLibrary = Resolve(dyn::Functions.LoadLibraryExW);
+    if (!loadLibrary)
+        return nullptr;
+    if (HMODULE loaded = loadLibrary(Name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32))
         return loaded;
     // A Windows 7 without the update that brought the flag refuses it: the full path says the same.
     if (::GetLastError() != ERROR_INVALID_PARAMETER)

@@ -34,6 +34,8 @@ struct TFunctions {
     TFunction<BOOL(WINAPI*)(HANDLE, DWORD, HANDLE*)> OpenProcessToken{L"advapi32.dll", "OpenProcessToken"};
     TFunction<BOOL(WINAPI*)(HANDLE, TOKEN_INFORMATION_CLASS, void*, DWORD, DWORD*)> GetTokenInformation{
         L"advapi32.dll", "GetTokenInformation"};
+    // How the others' libraries are loaded; kernel32 is in every process, so finding it loads nothing.
+    TFunction<HMODULE(WINAPI*)(LPCWSTR, HANDLE, DWORD)> LoadLibraryExW{L"kernel32.dll", "LoadLibraryExW"};
 };
 extern TFunctions Functions;
 
@@ -55,7 +57,7 @@ template <class F> class TStandIn {
 };
 
 // Libraries loaded from here on, by the program or by the system on its behalf, come from the system folder
-// only. Called first thing, before anything loads a library.
+// only. The application's start calls it first thing, before anything loads a library.
 void UseSystemLibrariesOnly();
 // The window's dots per inch; 0 when the system keeps none per window.
 UINT GetDpiForWindow(HWND Wnd);

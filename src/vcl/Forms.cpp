@@ -326,6 +326,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
+    dyn::UseSystemLibrariesOnly();
     INITCOMMONCONTROLSEX icc{};
     icc.dwSize = sizeof icc;
     // The tab classes include the tooltip's.

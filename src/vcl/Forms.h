@@ -87,6 +87,7 @@ class TApplication : public TComponent {
     ~TApplication() override;
     const wchar_t* ClassName() const override { return L"TApplication"; }
 
+    // The process's start: libraries from the system folder only, then the common controls and the icons.
     void Initialize();
     String Title;
     HICON Icon() const { return FIcon; }

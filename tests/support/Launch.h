@@ -46,20 +46,16 @@ class TProcess {
   public:
     TProcess() = default;
     // Starts that very file (no search along the path). Empty when the system refuses: GetLastError says why.
+    // A refusal is tried again, four times over one and a half seconds: on a busy machine Wine has been seen
+    // to refuse one start in many (error 1359, an internal error) that it grants a moment later.
     static TProcess Start(const std::wstring& Exe, const std::vector<std::wstring>& Arguments = {},
                           const TStdHandles* Std = nullptr) {
-        std::wstring commandLine = CommandLineOf(Exe, Arguments);
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        if (Std) {
-            si.dwFlags = STARTF_USESTDHANDLES;
-            si.hStdOutput = Std->Output;
-            si.hStdError = Std->Error;
+        constexpr int attempts = 5;
+        TProcess process = StartOnce(Exe, Arguments, Std);
+        for (int attempt = 1; !process && attempt < attempts; ++attempt) {
+            ::Sleep(50 * attempt * attempt);
+            process = StartOnce(Exe, Arguments, Std);
         }
-        TProcess process;
-        if (!::CreateProcessW(Exe.c_str(), commandLine.data(), nullptr, nullptr, Std != nullptr, 0, nullptr,
-                              nullptr, &si, &process.FInfo))
-            process.FInfo = {};
         return process;
     }
     TProcess(TProcess&& Other) noexcept : FInfo(std::exchange(Other.FInfo, {})) {}
@@ -97,6 +93,22 @@ class TProcess {
     }
 
   private:
+    static TProcess StartOnce(const std::wstring& Exe, const std::vector<std::wstring>& Arguments,
+                              const TStdHandles* Std) {
+        std::wstring commandLine = CommandLineOf(Exe, Arguments);
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        if (Std) {
+            si.dwFlags = STARTF_USESTDHANDLES;
+            si.hStdOutput = Std->Output;
+            si.hStdError = Std->Error;
+        }
+        TProcess process;
+        if (!::CreateProcessW(Exe.c_str(), commandLine.data(), nullptr, nullptr, Std != nullptr, 0, nullptr,
+                              nullptr, &si, &process.FInfo))
+            process.FInfo = {};
+        return process;
+    }
     void Close() {
         if (FInfo.hProcess) {
             ::CloseHandle(FInfo.hThread);
