@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's icon, a red push-pin, and writes res/Kestrow.ico (48, 32, 24, 16 px, 32 bpp) and the
-pointer shown while the user points at a window to pin, res/Pin.cur (32, 48, 64 px: the cursor sizes of 100, 150
-and 200 % scaling), its hot spot at the needle's tip.
+pointer shown while the user points at a window to pin, res/Pin.cur (32 and 64 px: the cursor sizes of 100 and
+200 % scaling; the system scales the 64 px image down for the sizes between), its hot spot at the needle's tip.
 
 Pure standard library so that a fresh machine can regenerate it; the output is deterministic.
 """
@@ -16,7 +16,7 @@ SIZES = (48, 32, 24, 16)
 # 96-dpi start-up reads stay plain bitmaps, so that start-up needs no image decoder (Windows Vista and later read
 # both kinds, at any size).
 PNG_SIZES = (48, 24)
-CURSOR_SIZES = (32, 48, 64)
+CURSOR_SIZES = (32, 64)
 CURSOR_PNG_SIZES = CURSOR_SIZES
 SUPERSAMPLE = 6  # samples per pixel edge: enough for smooth edges at 16 px
 
