@@ -155,10 +155,6 @@ void TAppForm::BindEvents() {
     OnResize = bind(&TAppForm::FormResize);
     SetMessageHandler(WM_HOTKEY, [this](TMessage& Message) { WMHotKey(Message); });
     SetMessageHandler(TWindowList::CM_PENDINGREFRESH, [this](TMessage&) { FWindowList->RunPending(); });
-    SetMessageHandler(WM_TIMER, [this](TMessage& Message) {
-        if (Message.WParam == TPinKeeper::KeepTimerId && FPins)
-            FPins->Check();
-    });
     // The session's end, or an installer's restart manager, ends the program without its destructors: the
     // windows get their own state back before the answer.
     SetMessageHandler(WM_QUERYENDSESSION, [this](TMessage& Message) {
@@ -170,14 +166,6 @@ void TAppForm::BindEvents() {
             FSeeThrough->GiveAllBack(TSeeThrough::GiveBackMs);
     });
     SetMessageHandler(CM_HOTKEYRELEASED, [this](TMessage&) { HotKeyReleased(); });
-    SetMessageHandler(TPinKeeper::CM_PINANSWER, [this](TMessage& Message) {
-        if (FPins)
-            FPins->Answered(HandleFromWnd(reinterpret_cast<HWND>(Message.WParam)));
-    });
-    SetMessageHandler(TPinKeeper::CM_KEEPPINS, [this](TMessage&) {
-        if (FPins)
-            FPins->Check();
-    });
     lbxProces->OnDrawItem = [this](TWinControl* Control, int Index, RECT Rect, TOwnerDrawState State) {
         lbxProcesDrawItem(Control, Index, Rect, State);
     };
@@ -197,7 +185,7 @@ void TAppForm::BindEvents() {
 
 void TAppForm::FormCreate(TObject*) {
     SetCaption(Caption() + L" " + GetAppVersion());
-    FPins = std::make_unique<TPinKeeper>(Handle());
+    FPins = std::make_unique<TPinKeeper>();
     FPins->OnChange = [this](TWindowHandle Window, TPinChange Change, TRefusal Refusal) {
         PinStateChanged(Window, Change, Refusal);
     };

@@ -56,8 +56,8 @@ bool InTopmostBand(TWindowHandle Window) {
     return (::GetWindowLongW(WndFromHandle(Window), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
 }
 
-bool WaitForBand(HWND Wnd, bool Topmost, ULONGLONG Deadline) {
-    while (InTopmostBand(HandleFromWnd(Wnd)) != Topmost) {
+bool WaitForBand(TWindowHandle Window, bool Topmost, ULONGLONG Deadline) {
+    while (InTopmostBand(Window) != Topmost) {
         if (::GetTickCount64() >= Deadline)
             return false;
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_SENDMESSAGE);

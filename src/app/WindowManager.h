@@ -32,7 +32,7 @@ bool InTopmostBand(TWindowHandle Window);
 
 // Lets messages sent to this thread run until the window shows the band or the deadline (GetTickCount64)
 // passes. The band is read, not waited for, so each round sleeps a tick.
-bool WaitForBand(HWND Wnd, bool Topmost, ULONGLONG Deadline);
+bool WaitForBand(TWindowHandle Window, bool Topmost, ULONGLONG Deadline);
 
 // Asks for the topmost band (HWND_TOPMOST) or the normal band (HWND_NOTOPMOST), position and size kept.
 // Another thread's window always gets the request queued (SWP_ASYNCWINDOWPOS): a busy or hung one moves when
