@@ -115,6 +115,48 @@ TEST_F(Keeping, WindowThatKeepsLeavingIsLetGoAtItsFifthDeparture) {
     EXPECT_TRUE(PumpUntil([this] { return InTopmostBand(B); }, 1500));
 }
 
+// Only departures soon after each return make a row: a window that stayed back ReturnMemoryMs starts afresh,
+// so one pinned for hours is never let go for departures spread over them, while one that leaves soon after
+// each put-back is let go at the fifth. The keeper's clock is moved on instead of waiting.
+TEST_F(Keeping, OnlyDeparturesSoonAfterEachReturnMakeARow) {
+    ULONGLONG skipped = 0;
+    ChangeKeeperCalls([&skipped](TPinKeeper::TWindowCalls& Calls) {
+        Calls.Now = [&skipped] { return ::GetTickCount64() + skipped; };
+    });
+    constexpr ULONGLONG Soon = 1000, Long = TPinKeeper::ReturnMemoryMs + 1000, Hour = 3600 * 1000;
+    const struct {
+        const char* Case;
+        std::vector<ULONGLONG> Stays; // how long the window stays back before each departure
+        int LetGoAt;                  // the departure that lets it go; 0: kept throughout
+    } cases[] = {
+        {"back for an hour each time", {Hour, Hour, Hour, Hour, Hour, Hour, Hour}, 0},
+        {"back for a second each time", {Soon, Soon, Soon, Soon, Soon, Soon}, int(TPinKeeper::DeparturesToLetGo)},
+        {"a row broken by one long stay", {Soon, Soon, Soon, Soon, Long, Soon, Soon, Soon}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(A)));
+        int departures = 0;
+        for (const ULONGLONG stay : c.Stays) {
+            // A check sees the window back, then it stays.
+            AppForm->Pins().Check();
+            skipped += stay;
+            LeaveBand(A);
+            ++departures;
+            AppForm->Pins().Check();
+            ASSERT_TRUE(PumpUntil([this] { return InTopmostBand(A) || !Pinned(A); }, 2000)) << departures;
+            if (!Pinned(A))
+                break;
+        }
+        EXPECT_EQ(Pinned(A), c.LetGoAt == 0);
+        if (c.LetGoAt)
+            EXPECT_EQ(departures, c.LetGoAt);
+        else
+            ASSERT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(A)));
+        ASSERT_TRUE(PumpUntil([this] { return !InTopmostBand(A); }, 1000));
+    }
+}
+
 // However it was unpinned, a window is never put back: its band is the user's again.
 TEST_F(Keeping, WindowUnpinnedHereIsLeftAlone) {
     ShowMainForm();

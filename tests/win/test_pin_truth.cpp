@@ -151,6 +151,9 @@ TEST_F(PinTruth, PinsAndUnpinsLandAsAskedHoweverLateTheWindowMoves) {
         UINT BusyMs; // before each toggle
     } windows[] = {
         {"moves 400 ms after answering", TBehaviour::MovesLater, 400, 0},
+        // Answers at the check's first probe and moves only after it: a refusal judged at the first answer
+        // would give it up, and its move would then land unkept.
+        {"moves 1.4 s after answering", TBehaviour::MovesLater, 1400, 0},
         {"busy for 3.5 s around each toggle", TBehaviour::Busy, 0, 3500},
     };
     for (const auto& w : windows) {
