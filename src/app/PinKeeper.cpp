@@ -86,7 +86,8 @@ void CALLBACK TPinKeeper::BandNotice(HWINEVENTHOOK, DWORD Event, HWND Wnd, LONG 
             continue;
         ++keeper->FNoticesTaken;
         MSG waiting;
-        if (!::PeekMessageW(&waiting, wnd, CM_KEEPPINS, CM_KEEPPINS, PM_NOREMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE))
+        if (!::PeekMessageW(&waiting, wnd, CM_KEEPPINS, CM_KEEPPINS,
+                            PM_NOREMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE))
             ::PostMessageW(wnd, CM_KEEPPINS, 0, 0);
     }
 }
@@ -274,7 +275,7 @@ void TPinKeeper::Probe(TWindowHandle Window) {
     TPinRecord* record = Record(Window);
     if (!record || record->Probing)
         return;
-    record->Probing = WindowManager::Probe(Window, ProbeAnswered, 0);
+    record->Probing = WindowManager::Probe(Window, ProbeAnswered);
 }
 
 void TPinKeeper::Answered(TWindowHandle Window) {

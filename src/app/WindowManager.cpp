@@ -73,8 +73,8 @@ bool RequestBand(TWindowHandle Window, bool Topmost, bool Activate) {
                           flags) != FALSE;
 }
 
-bool Probe(TWindowHandle Window, SENDASYNCPROC Answered, ULONG_PTR Data) {
-    return ::SendMessageCallbackW(WndFromHandle(Window), WM_NULL, 0, 0, Answered, Data) != FALSE;
+bool Probe(TWindowHandle Window, SENDASYNCPROC Answered) {
+    return ::SendMessageCallbackW(WndFromHandle(Window), WM_NULL, 0, 0, Answered, 0) != FALSE;
 }
 
 TWindowHandle RootOwner(TWindowHandle Window) {

@@ -46,7 +46,7 @@ bool RequestBand(TWindowHandle Window, bool Topmost, bool Activate);
 // message loop, once the window's thread has handled the message. A thread that handles sent messages before
 // its queue (Windows) answers ahead of a request queued before the probe, so an answer tells that the thread
 // runs, not that the request has landed.
-bool Probe(TWindowHandle Window, SENDASYNCPROC Answered, ULONG_PTR Data);
+bool Probe(TWindowHandle Window, SENDASYNCPROC Answered);
 // The window at the root of the window's chain of owners: the window itself when it has no owner; 0 for a
 // handle that is no window.
 TWindowHandle RootOwner(TWindowHandle Window);

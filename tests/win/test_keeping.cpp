@@ -130,7 +130,9 @@ TEST_F(Keeping, OnlyDeparturesSoonAfterEachReturnMakeARow) {
         int LetGoAt;                  // the departure that lets it go; 0: kept throughout
     } cases[] = {
         {"back for an hour each time", {Hour, Hour, Hour, Hour, Hour, Hour, Hour}, 0},
-        {"back for a second each time", {Soon, Soon, Soon, Soon, Soon, Soon}, int(TPinKeeper::DeparturesToLetGo)},
+        {"back for a second each time",
+         {Soon, Soon, Soon, Soon, Soon, Soon},
+         int(TPinKeeper::DeparturesToLetGo)},
         {"a row broken by one long stay", {Soon, Soon, Soon, Soon, Long, Soon, Soon, Soon}, 0},
     };
     for (const auto& c : cases) {
