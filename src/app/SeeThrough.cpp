@@ -148,7 +148,13 @@ DWORD WINAPI TSeeThrough::Work(void* Data) noexcept {
 }
 
 TSeeThrough::~TSeeThrough() {
-    RestoreAll();
+    // What the owner has not given back goes now. Nothing may leave a destructor: a window whose give-back
+    // could not even be queued keeps its record, and the next start gives it back.
+    try {
+        RestoreAll();
+    } catch (...) {
+        DebugTrace(L"A see-through window could not be given back at the end", 0);
+    }
     if (!FShared)
         return;
     ::AcquireSRWLockExclusive(&FShared->Lock);
