@@ -206,7 +206,7 @@ bool IsLayered(HWND Wnd) {
 }
 
 bool LayeredAttributes(HWND Wnd, COLORREF& Key, BYTE& Alpha, DWORD& Flags) {
-    return IsLayered(Wnd) && ::GetLayeredWindowAttributes(Wnd, &Key, &Alpha, &Flags) != FALSE;
+    return ::GetLayeredWindowAttributes(Wnd, &Key, &Alpha, &Flags) != FALSE;
 }
 
 bool SetLayeredAttributes(HWND Wnd, COLORREF Key, BYTE Alpha, DWORD Flags) {
