@@ -85,6 +85,11 @@ TWindowHandle RootOwner(TWindowHandle Window) {
     return HandleFromWnd(::GetAncestor(WndFromHandle(Window), GA_ROOTOWNER));
 }
 
+TWindowHandle TopLevelWindowAt(POINT Point) {
+    const HWND window = ::WindowFromPoint(Point);
+    return window ? HandleFromWnd(::GetAncestor(window, GA_ROOT)) : 0;
+}
+
 bool IsHung(TWindowHandle Window) {
     return ::IsHungAppWindow(WndFromHandle(Window)) != FALSE;
 }
@@ -194,6 +199,33 @@ std::vector<HWND> TopLevelWindowsWith(const wchar_t* Property) {
         if (search.Found.size() < room)
             return search.Found;
     }
+}
+
+bool IsLayered(HWND Wnd) {
+    return (::GetWindowLongW(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+}
+
+bool LayeredAttributes(HWND Wnd, COLORREF& Key, BYTE& Alpha, DWORD& Flags) {
+    return ::GetLayeredWindowAttributes(Wnd, &Key, &Alpha, &Flags) != FALSE;
+}
+
+bool SetLayeredAttributes(HWND Wnd, COLORREF Key, BYTE Alpha, DWORD Flags) {
+    return ::SetLayeredWindowAttributes(Wnd, Key, Alpha, Flags) != FALSE;
+}
+
+// The program is built for 64 bits only, and a record needs them.
+static_assert(sizeof(HANDLE) >= sizeof(uint64_t));
+
+uint64_t Record(HWND Wnd, const wchar_t* Property) {
+    return reinterpret_cast<uint64_t>(::GetPropW(Wnd, Property));
+}
+
+bool SetRecord(HWND Wnd, const wchar_t* Property, uint64_t Value) {
+    return ::SetPropW(Wnd, Property, reinterpret_cast<HANDLE>(Value)) != FALSE;
+}
+
+void RemoveRecord(HWND Wnd, const wchar_t* Property) {
+    ::RemovePropW(Wnd, Property);
 }
 
 void SetLayeredStyle(HWND Wnd, bool Layered) {

@@ -50,6 +50,9 @@ bool Probe(TWindowHandle Window, SENDASYNCPROC Answered);
 // The window at the root of the window's chain of owners: the window itself when it has no owner; 0 for a
 // handle that is no window.
 TWindowHandle RootOwner(TWindowHandle Window);
+// The top-level window at the root of whatever is under the screen point (GA_ROOT: the parent chain, never
+// the owners); 0 for none.
+TWindowHandle TopLevelWindowAt(POINT Point);
 // True once the system counts the window as not answering (five seconds on Windows); asks nothing of it.
 bool IsHung(TWindowHandle Window);
 
@@ -92,6 +95,17 @@ uint64_t ThisProgramCopy();
 bool ProgramCopyRuns(uint64_t Copy);
 // The top-level windows that carry the property, collected first and returned for the caller to work on.
 std::vector<HWND> TopLevelWindowsWith(const wchar_t* Property);
+// A window's layered state and the records kept on a window as its properties, for the see-through unit's
+// thread as well as this one: none of these sends the window anything or waits on it.
+bool IsLayered(HWND Wnd);
+// The attributes of a layered window; false for a window without them: not layered, or one that paints its
+// own per-pixel alpha (UpdateLayeredWindow).
+bool LayeredAttributes(HWND Wnd, COLORREF& Key, BYTE& Alpha, DWORD& Flags);
+bool SetLayeredAttributes(HWND Wnd, COLORREF Key, BYTE Alpha, DWORD Flags);
+// A record is a pointer-sized value; 0 reads as none.
+uint64_t Record(HWND Wnd, const wchar_t* Property);
+bool SetRecord(HWND Wnd, const wchar_t* Property, uint64_t Value);
+void RemoveRecord(HWND Wnd, const wchar_t* Property);
 // Sets or clears the window's layered style bit; a window that loses it is redrawn whole, frame and children,
 // as layered windows need. For another thread's window the style change is sent and waited for without a
 // bound (WM_STYLECHANGING, WM_STYLECHANGED): never on the user interface thread.
