@@ -28,9 +28,7 @@ set(manager_units src/app/WindowManager.cpp src/app/WindowCatalogue.cpp)
 # themselves, each as <unit>|<function>|<text of its line>. Remove each when its unit asks the window manager.
 set(allowed
     "src/app/Pinning.cpp|WindowFromPoint|::WindowFromPoint(Point)"
-    "src/app/Pinning.cpp|GetAncestor|::GetAncestor(window, GA_ROOT)"
-    "src/app/PinKeeper.cpp|GetAncestor|::GetAncestor(Wnd, GA_PARENT)"
-    "src/app/PinKeeper.cpp|GetPropW|::GetPropW(Owner, KeeperProperty)")
+    "src/app/Pinning.cpp|GetAncestor|::GetAncestor(window, GA_ROOT)")
 
 file(GLOB_RECURSE app_units RELATIVE ${ROOT} ${ROOT}/src/app/*.cpp ${ROOT}/src/app/*.h)
 file(GLOB_RECURSE vcl_units RELATIVE ${ROOT} ${ROOT}/src/vcl/*.cpp ${ROOT}/src/vcl/*.h)

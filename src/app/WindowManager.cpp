@@ -249,6 +249,17 @@ TPinMark PinMarkOf(HWND Wnd) {
     }
 }
 
+bool OwnerChainCarriesPinMark(HWND Wnd) {
+    for (HWND wnd = Wnd; wnd; wnd = ::GetWindow(wnd, GW_OWNER))
+        if (PinMarkOf(wnd) != TPinMark::None)
+            return true;
+    return false;
+}
+
+bool IsTopLevel(HWND Wnd) {
+    return ::GetAncestor(Wnd, GA_PARENT) == ::GetDesktopWindow();
+}
+
 bool SetPinMark(TWindowHandle Window, TPinMark Mark) {
     HWND wnd = WndFromHandle(Window);
     if (Mark == TPinMark::None)

@@ -120,6 +120,11 @@ enum class TPinMark {
     OwnBand, // pinned while on top by its own program's choice: the band stays when the pin ends
 };
 TPinMark PinMarkOf(HWND Wnd);
+// Every pinned window carries the mark, so a window of a pinned tree finds it on itself or an owner. Reads
+// only what the window server keeps; asks the windows nothing.
+bool OwnerChainCarriesPinMark(HWND Wnd);
+// A window whose parent is the desktop. Asks the window nothing.
+bool IsTopLevel(HWND Wnd);
 // None takes the mark away. False when the window manager refused it (a window of higher rights).
 bool SetPinMark(TWindowHandle Window, TPinMark Mark);
 // The desktop (the shell's window and the other windows that draw it) or a taskbar. On Windows, pinning the
