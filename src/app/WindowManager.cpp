@@ -165,7 +165,7 @@ uint64_t ThisProgramCopy() {
 }
 
 bool ProgramCopyRuns(uint64_t Copy) {
-    const DWORD processId = DWORD(Copy >> 32);
+    const auto processId = DWORD(Copy >> 32);
     HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, processId);
     if (!process)
         return ::GetLastError() == ERROR_ACCESS_DENIED;
