@@ -112,13 +112,10 @@ void TKeyPress::Notice(DWORD At) {
         if (int32_t(At - FLastAt) > 0)
             FLastAt = At;
         // The key repeats, so this system sends its repeats: the release is watched from now on.
-        if (!FHook && !FWatching) {
-            FWatching = this;
+        if (!FHook) {
             FHook.reset(::SetWindowsHookExW(WH_KEYBOARD_LL, KeyHook, ::GetModuleHandleW(nullptr), 0));
-            if (!FHook) {
-                FWatching = nullptr;
+            if (!FHook)
                 DebugTrace(L"a key's release cannot be watched: its repeats end the press after a pause");
-            }
         }
         return;
     }
@@ -158,8 +155,6 @@ void TKeyPress::CheckHeld() {
 
 void TKeyPress::EndWatch() noexcept {
     FHook.reset();
-    if (FWatching == this)
-        FWatching = nullptr;
     if (FHandle)
         ::KillTimer(FHandle.get(), HeldTimerId);
 }
@@ -175,9 +170,14 @@ void TKeyPress::KeyEvent(DWORD Key, bool Up, DWORD At) noexcept {
 }
 
 LRESULT CALLBACK TKeyPress::KeyHook(int Code, WPARAM WParam, LPARAM LParam) {
-    if (Code == HC_ACTION && FWatching) {
+    // The hook carries no context: it finds the presses it watches by their windows' class, as every callback
+    // of the program finds its object.
+    if (Code == HC_ACTION) {
         const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(LParam);
-        FWatching->KeyEvent(key->vkCode, WParam == WM_KEYUP || WParam == WM_SYSKEYUP, key->time);
+        for (HWND wnd = nullptr; (wnd = NextThreadWindow(KeyPressClassName, wnd));)
+            // The class is the key press's alone, so the window's target is one.
+            if (auto* press = static_cast<TKeyPress*>(WindowTargetOf(wnd)); press && press->FHook)
+                press->KeyEvent(key->vkCode, WParam == WM_KEYUP || WParam == WM_SYSKEYUP, key->time);
     }
     return ::CallNextHookEx(nullptr, Code, WParam, LParam);
 }

@@ -80,8 +80,6 @@ class TKeyPress : public TComponent, public TWindowTarget {
     void CheckHeld();
     void EndWatch() noexcept;
 
-    // The low-level hook has no context; it reaches the one press it watches through this.
-    static inline TKeyPress* FWatching = nullptr;
     TUniqueWindow FHandle;
     TGlobalHotKey FHotKey;
     UINT FKey = 0;

@@ -40,9 +40,17 @@ class HotKeyTest : public AppFixture {
         FTargets.reset();
         AppFixture::TearDown();
     }
+    // On a busy machine an activation queued earlier (the main window's showing, the target's start) may land
+    // after the target came to the front: the foreground is taken again until it stays a moment.
     static void MakeForeground(HWND Wnd) {
-        ::SetForegroundWindow(Wnd);
-        ASSERT_TRUE(PumpUntil([Wnd] { return ::GetForegroundWindow() == Wnd; }));
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            ::SetForegroundWindow(Wnd);
+            ASSERT_TRUE(PumpUntil([Wnd] { return ::GetForegroundWindow() == Wnd; }));
+            PumpMessages(100);
+            if (::GetForegroundWindow() == Wnd)
+                return;
+        }
+        FAIL() << "the window did not stay in the foreground";
     }
 
     std::unique_ptr<TTargetProcess> FTargets;
