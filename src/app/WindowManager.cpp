@@ -85,6 +85,11 @@ TWindowHandle RootOwner(TWindowHandle Window) {
     return HandleFromWnd(::GetAncestor(WndFromHandle(Window), GA_ROOTOWNER));
 }
 
+TWindowHandle TopLevelWindowAt(POINT Point) {
+    const HWND window = ::WindowFromPoint(Point);
+    return window ? HandleFromWnd(::GetAncestor(window, GA_ROOT)) : 0;
+}
+
 bool IsHung(TWindowHandle Window) {
     return ::IsHungAppWindow(WndFromHandle(Window)) != FALSE;
 }

@@ -50,6 +50,9 @@ bool Probe(TWindowHandle Window, SENDASYNCPROC Answered, ULONG_PTR Data);
 // The window at the root of the window's chain of owners: the window itself when it has no owner; 0 for a
 // handle that is no window.
 TWindowHandle RootOwner(TWindowHandle Window);
+// The top-level window at the root of whatever is under the screen point (GA_ROOT: the parent chain, never
+// the owners); 0 for none.
+TWindowHandle TopLevelWindowAt(POINT Point);
 // True once the system counts the window as not answering (five seconds on Windows); asks nothing of it.
 bool IsHung(TWindowHandle Window);
 
