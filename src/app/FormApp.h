@@ -6,10 +6,14 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "HotKey.h"
+#include "LineCommands.h"
 #include "Menus.h"
 #include "PinKeeper.h"
+#include "PointingSession.h"
+#include "RefusalNotice.h"
 #include "SeeThrough.h"
 #include "StdCtrls.h"
+#include "Tray.h"
 #include "WindowManager.h"
 #include "WindowList.h"
 #include "WindowPicker.h"
@@ -71,7 +75,6 @@ class TAppForm : public TForm {
     void miPickClick(TObject* Sender);
     void miRestoreAllClick(TObject* Sender);
     void miOpacityClick(TObject* Sender);
-    void pickWindowPick(TObject* Sender, POINT Point);
     void miSwitchToThisWindowClick(TObject* Sender);
     void miCloseProcClick(TObject* Sender);
     void miShowWinClick(TObject* Sender);
@@ -79,7 +82,8 @@ class TAppForm : public TForm {
     void trayIconDblClick(TObject* Sender);
     void hotKeyPress(TObject* Sender);
 
-    // The commands, as the buttons, the menus and the tray run them.
+    // The commands, as the buttons, the menus and the tray run them; each is the work of the collaborator
+    // named for it, which the form made and wired.
     void ToggleSelected();
     void BringSelectedToFront();
     void CloseSelected();
@@ -91,10 +95,7 @@ class TAppForm : public TForm {
     // window of this program or of the shell, another program coming to the front or TimeoutMs without a
     // click end pointing without a change.
     void StartPicking(UINT TimeoutMs = PickTimeoutMs);
-    static constexpr UINT PickTimeoutMs = 10000;
-    // The pin of the top-level window at a screen point, as a click while pointing toggles it; nothing for a
-    // window of this program or the shell.
-    void TogglePinAt(POINT Point);
+    static constexpr UINT PickTimeoutMs = TPointingSession::DefaultTimeoutMs;
     // The selected window's opacity in percent (one of TSeeThrough::Levels); only a pinned window changes.
     void SetSelectedOpacity(int Percent);
     TSeeThrough& SeeThrough() { return *FSeeThrough; }
@@ -123,26 +124,22 @@ class TAppForm : public TForm {
     void SetElevatedQuery(std::function<bool(HWND Window)> Query) {
         FWindowList->ElevatedQuery = std::move(Query);
     }
-    // The balloon that says why a pin did not take, once one was shown.
-    const TBalloonHint* RefusalHint() const { return FRefusalHint.get(); }
+    // The balloon that says why a pin did not take; made with the window.
+    const TBalloonHint* RefusalHint() const { return FRefusal ? &FRefusal->Balloon() : nullptr; }
 
   private:
     void LoadLayout();
     void BindEvents();
     void PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal Refusal);
-    // The cue of a pin the window did not take: the warning sound, and the same words where the user is: a
-    // balloon on the pin button while the main window is shown, a notification from the tray icon while only
-    // that shows.
-    void SayPinRefused(TRefusal Refusal);
-    void ShowPinChange(TWindowHandle Window, TPinChange Change, TRefusal Refusal);
-    // The pin button's caption for the line selected now.
-    void ShowSelectedPinState();
 
     std::unique_ptr<TPinKeeper> FPins;
-    std::unique_ptr<TBalloonHint> FRefusalHint;
+    std::unique_ptr<TRefusalNotice> FRefusal;
     std::unique_ptr<TSeeThrough> FSeeThrough = std::make_unique<TSeeThrough>();
     // The list's lines and the tray submenu's items, their refresh and the lines' painting.
     std::unique_ptr<TWindowList> FWindowList;
+    std::unique_ptr<TLineCommands> FLines;
+    std::unique_ptr<TTray> FTray;
+    std::unique_ptr<TPointingSession> FPointing;
 };
 
 extern TAppForm* AppForm;
