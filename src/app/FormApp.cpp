@@ -166,10 +166,6 @@ void TAppForm::BindEvents() {
     OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
     OnResize = bind(&TAppForm::FormResize);
     SetMessageHandler(TWindowList::CM_PENDINGREFRESH, [this](TMessage&) { FWindowList->RunPending(); });
-    SetMessageHandler(WM_TIMER, [this](TMessage& Message) {
-        if (Message.WParam == TPinKeeper::KeepTimerId && FPins)
-            FPins->Check();
-    });
     // The session's end, or an installer's restart manager, ends the program without its destructors: the
     // windows get their own state back before the answer.
     SetMessageHandler(WM_QUERYENDSESSION, [this](TMessage& Message) {
@@ -179,14 +175,6 @@ void TAppForm::BindEvents() {
     SetMessageHandler(WM_ENDSESSION, [this](TMessage& Message) {
         if (Message.WParam)
             FSeeThrough->GiveAllBack(TSeeThrough::GiveBackMs);
-    });
-    SetMessageHandler(TPinKeeper::CM_PINANSWER, [this](TMessage& Message) {
-        if (FPins)
-            FPins->Answered(HandleFromWnd(reinterpret_cast<HWND>(Message.WParam)));
-    });
-    SetMessageHandler(TPinKeeper::CM_KEEPPINS, [this](TMessage&) {
-        if (FPins)
-            FPins->Check();
     });
     lbxProces->OnDrawItem = [this](TWinControl* Control, int Index, RECT Rect, TOwnerDrawState State) {
         lbxProcesDrawItem(Control, Index, Rect, State);
@@ -216,7 +204,7 @@ void TAppForm::BindEvents() {
 
 void TAppForm::FormCreate(TObject*) {
     SetCaption(Caption() + L" " + GetAppVersion());
-    FPins = std::make_unique<TPinKeeper>(Handle());
+    FPins = std::make_unique<TPinKeeper>();
     FPins->OnChange = [this](TWindowHandle Window, TPinChange Change, TRefusal Refusal) {
         PinStateChanged(Window, Change, Refusal);
     };

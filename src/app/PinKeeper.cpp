@@ -4,11 +4,11 @@
 #include "DebugTrace.h"
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
-// Names the keeper on its owner window while it keeps pins: the platform's notices come without a context,
-// and find the keepers of the thread through their owner windows.
-constexpr wchar_t KeeperProperty[] = L"Kestrow.PinKeeper";
+// The class of the keepers' windows, by which the callbacks without a context find them.
+constexpr wchar_t KeeperClassName[] = L"KestrowKeeperWindow";
 
 // Whether a notice may concern a pinned window, told from the notice and the windows' marks alone. The
 // notices come from every window of the desktop, and the ones that pass cost a walk through the thread's
@@ -35,10 +35,11 @@ bool MayConcernPin(DWORD Event, HWND Wnd, LONG IdObject, LONG IdChild) {
 // to the front, a window came back from the taskbar.
 constexpr DWORD BandEvents[] = {EVENT_OBJECT_REORDER, EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_MINIMIZEEND};
 
-// A window's answer to a probe arrives on this thread inside its message loop; it is posted on to the owner
-// window, whose keeper may be gone by then.
-void CALLBACK ProbeAnswered(HWND Wnd, UINT, ULONG_PTR Owner, LRESULT) {
-    ::PostMessageW(reinterpret_cast<HWND>(Owner), TPinKeeper::CM_PINANSWER, reinterpret_cast<WPARAM>(Wnd), 0);
+// A window's answer to a probe arrives on this thread inside its message loop; it is posted on to the
+// keepers' windows, and the keeper whose probe it answers takes it.
+void CALLBACK ProbeAnswered(HWND Wnd, UINT, ULONG_PTR, LRESULT) {
+    for (HWND keeper = nullptr; (keeper = NextThreadWindow(KeeperClassName, keeper));)
+        ::PostMessageW(keeper, TPinKeeper::CM_PINANSWER, reinterpret_cast<WPARAM>(Wnd), 0);
 }
 
 // A reason that comes back is not traced again for the same window within this time: a held key or a window
@@ -46,7 +47,30 @@ void CALLBACK ProbeAnswered(HWND Wnd, UINT, ULONG_PTR Owner, LRESULT) {
 constexpr ULONGLONG TraceQuietMs = 5000;
 } // namespace
 
-TPinKeeper::TPinKeeper(HWND Owner) : FOwner(Owner) {}
+TPinKeeper::TPinKeeper() {
+    RegisterTrampolineClass(KeeperClassName, nullptr, nullptr, nullptr);
+    // Message-only: no window list or z-order ever sees it.
+    FWindow.reset(::CreateWindowExW(0, KeeperClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    ::GetModuleHandleW(nullptr), static_cast<TWindowTarget*>(this)));
+    if (!FWindow)
+        DebugTrace(L"the keeper of pins has no window: pins are not kept");
+}
+
+LRESULT TPinKeeper::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    switch (Msg) {
+    case WM_TIMER:
+        if (WParam != KeepTimerId)
+            break;
+        [[fallthrough]];
+    case CM_KEEPPINS:
+        Check();
+        return 0;
+    case CM_PINANSWER:
+        Answered(HandleFromWnd(reinterpret_cast<HWND>(WParam)));
+        return 0;
+    }
+    return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
+}
 
 // Out-of-context notices arrive on the thread that asked for them, inside its message loop, from every
 // process. Bursts (a drag, a new foreground window) become one check: a notice already waiting in the queue
@@ -55,19 +79,17 @@ void CALLBACK TPinKeeper::BandNotice(HWINEVENTHOOK, DWORD Event, HWND Wnd, LONG 
                                      DWORD) {
     if (!MayConcernPin(Event, Wnd, IdObject, IdChild))
         return;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND Owner, LPARAM) -> BOOL {
-            MSG waiting;
-            if (auto* keeper = static_cast<TPinKeeper*>(::GetPropW(Owner, KeeperProperty))) {
-                ++keeper->FNoticesTaken;
-                if (!::PeekMessageW(&waiting, Owner, CM_KEEPPINS, CM_KEEPPINS,
-                                    PM_NOREMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE))
-                    ::PostMessageW(Owner, CM_KEEPPINS, 0, 0);
-            }
-            return TRUE;
-        },
-        0);
+    for (HWND wnd = nullptr; (wnd = NextThreadWindow(KeeperClassName, wnd));) {
+        // The class is the keeper's alone, so the window's target is a keeper.
+        auto* keeper = static_cast<TPinKeeper*>(WindowTargetOf(wnd));
+        if (!keeper || !keeper->FKeeping)
+            continue;
+        ++keeper->FNoticesTaken;
+        MSG waiting;
+        if (!::PeekMessageW(&waiting, wnd, CM_KEEPPINS, CM_KEEPPINS,
+                            PM_NOREMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE))
+            ::PostMessageW(wnd, CM_KEEPPINS, 0, 0);
+    }
 }
 
 TPinKeeper::~TPinKeeper() {
@@ -80,13 +102,26 @@ bool TPinKeeper::Toggling(TWindowHandle Window) const {
 }
 
 bool TPinKeeper::IsPinned(TWindowHandle Window) const {
-    const int32_t index = FTopmostList.IndexOf(HandleToInt64(Window));
-    return index >= 0 && IdentityOf(Window) == FRecords[size_t(index)].Identity;
+    const TPinRecord* record = Record(Window);
+    return record && FCalls.IdentityOf(Window) == record->Identity;
+}
+
+const TPinKeeper::TPinRecord* TPinKeeper::Record(TWindowHandle Window) const {
+    const auto found = std::find_if(FRecords.begin(), FRecords.end(),
+                                    [Window](const TPinRecord& Record) { return Record.Window == Window; });
+    return found != FRecords.end() ? &*found : nullptr;
 }
 
 TPinKeeper::TPinRecord* TPinKeeper::Record(TWindowHandle Window) {
-    const int32_t index = FTopmostList.IndexOf(HandleToInt64(Window));
-    return index >= 0 ? &FRecords[size_t(index)] : nullptr;
+    return const_cast<TPinRecord*>(std::as_const(*this).Record(Window));
+}
+
+std::vector<TWindowHandle> TPinKeeper::Pinned() const {
+    std::vector<TWindowHandle> windows;
+    windows.reserve(size_t(FTopmostList.Count()));
+    for (int32_t i = 0; i < FTopmostList.Count(); ++i)
+        windows.push_back(TWindowHandle(FTopmostList.Get(i)));
+    return windows;
 }
 
 bool TPinKeeper::Toggle(TWindowHandle Window) {
@@ -97,7 +132,7 @@ bool TPinKeeper::Toggle(TWindowHandle Window) {
         return IsPinned(Window);
     // A handle now of another window is not the window pinned here: the stranger is pinned afresh, never
     // unpinned on its predecessor's account.
-    if (TPinRecord* record = Record(Window); record && IdentityOf(Window) != record->Identity) {
+    if (TPinRecord* record = Record(Window); record && FCalls.IdentityOf(Window) != record->Identity) {
         Remove(Window);
         Changed(Window, TPinChange::Forgotten);
     }
@@ -121,7 +156,7 @@ bool TPinKeeper::Pin(TWindowHandle Window) {
                               ownBand ? WindowManager::TPinMark::OwnBand : WindowManager::TPinMark::Band);
     // The request goes first: it is what F8's user waits for. A closed window, or the null handle F8 sees
     // with no foreground window, fails it and is nothing to pin, nor to say anything of.
-    if (!RequestBand(Window, true, true)) {
+    if (!FCalls.RequestBand(Window, true, true)) {
         const DWORD error = ::GetLastError();
         WindowManager::SetPinMark(Window, before);
         if (WindowManager::IsWindowAlive(Window)) {
@@ -136,14 +171,14 @@ bool TPinKeeper::Pin(TWindowHandle Window) {
     // request after whatever is sent to it, so no answer tells that the request landed. The registry follows
     // the wait, which leaves the window manager and the target to themselves meanwhile; the wait lets sent
     // messages in, and a window of this thread has moved already, so handlers may have pinned it meanwhile.
-    const bool landed = WindowManager::WaitForBand(WndFromHandle(Window), true,
-                                                   ::GetTickCount64() + WindowManager::QuickAnswerMs);
+    const bool landed =
+        WindowManager::WaitForBand(Window, true, ::GetTickCount64() + WindowManager::QuickAnswerMs);
     if (!Record(Window)) {
         Add(Window, ownBand);
         Changed(Window, TPinChange::Toggled);
     }
     if (TPinRecord* record = Record(Window); record && landed)
-        Back(*record, ::GetTickCount64());
+        Back(*record, FCalls.Now());
     return IsPinned(Window);
 }
 
@@ -153,7 +188,7 @@ bool TPinKeeper::OwnBand(TWindowHandle Window) {
 }
 
 void TPinKeeper::Demote(TWindowHandle Window, bool Activate) {
-    if (!RequestBand(Window, false, Activate) && WindowManager::IsWindowAlive(Window))
+    if (!FCalls.RequestBand(Window, false, Activate) && WindowManager::IsWindowAlive(Window))
         Trace(L"window %08X: leaving the topmost band was refused", Window);
 }
 
@@ -165,13 +200,11 @@ void TPinKeeper::Unpin(TWindowHandle Window) {
         Demote(Window, true);
     // Windows keeps owned windows in their owner's band and demotes an owner with an owned window, so an
     // owner tree has one pin state: every pinned window of the tree goes with the one asked for.
-    const TWindowHandle root = RootOwnerOf(Window);
+    const TWindowHandle root = FCalls.RootOwnerOf(Window);
     std::vector<TWindowHandle> tree;
-    for (int32_t i = 0; i < FTopmostList.Count(); ++i) {
-        const auto pinned = TWindowHandle(FTopmostList.Get(i));
-        if (pinned == Window || (root && RootOwnerOf(pinned) == root))
+    for (const TWindowHandle pinned : Pinned())
+        if (pinned == Window || (root && FCalls.RootOwnerOf(pinned) == root))
             tree.push_back(pinned);
-    }
     for (const TWindowHandle window : tree)
         if (window != Window && !OwnBand(window))
             Demote(window, false);
@@ -180,8 +213,7 @@ void TPinKeeper::Unpin(TWindowHandle Window) {
     // wait (it comes by posted messages, the wait lets only sent ones in), and a toggle of this window is
     // refused, so the registry is final before any check could see the windows out of the band.
     if (!ownBand)
-        WindowManager::WaitForBand(WndFromHandle(Window), false,
-                                   ::GetTickCount64() + WindowManager::QuickAnswerMs);
+        WindowManager::WaitForBand(Window, false, ::GetTickCount64() + WindowManager::QuickAnswerMs);
     for (const TWindowHandle window : tree) {
         Remove(window);
         Changed(window, TPinChange::Toggled);
@@ -189,10 +221,8 @@ void TPinKeeper::Unpin(TWindowHandle Window) {
 }
 
 void TPinKeeper::UnpinAll() {
-    std::vector<TWindowHandle> windows;
-    for (int32_t i = 0; i < FTopmostList.Count(); ++i)
-        if (const auto window = TWindowHandle(FTopmostList.Get(i)); IsPinned(window) && !Toggling(window))
-            windows.push_back(window);
+    std::vector<TWindowHandle> windows = Pinned();
+    std::erase_if(windows, [this](TWindowHandle Window) { return !IsPinned(Window) || Toggling(Window); });
     for (const TWindowHandle window : windows)
         if (!OwnBand(window))
             Demote(window, false);
@@ -214,21 +244,17 @@ void TPinKeeper::Back(TPinRecord& Record, ULONGLONG Now) {
 }
 
 void TPinKeeper::Check() {
-    const ULONGLONG now = ::GetTickCount64();
+    const ULONGLONG now = FCalls.Now();
     const bool wholeCheck = FChecks++ % IdentityEveryChecks == 0;
     // Nothing here waits on another thread, and no record is held across a call that may run handlers.
-    std::vector<TWindowHandle> windows;
-    windows.reserve(size_t(FTopmostList.Count()));
-    for (int32_t i = 0; i < FTopmostList.Count(); ++i)
-        windows.push_back(TWindowHandle(FTopmostList.Get(i)));
-    for (const TWindowHandle window : windows) {
+    for (const TWindowHandle window : Pinned()) {
         TPinRecord* record = Record(window);
         if (!record || Toggling(window))
             continue;
         // A closed window has no thread; a handle given to a new window has another one. Neither is the
         // window pinned here, and no stranger is put on top.
         const bool inBand = WindowManager::InTopmostBand(window);
-        if ((!inBand || record->Awaited || wholeCheck) && IdentityOf(window) != record->Identity) {
+        if ((!inBand || record->Awaited || wholeCheck) && FCalls.IdentityOf(window) != record->Identity) {
             Remove(window);
             Changed(window, TPinChange::Forgotten);
             continue;
@@ -249,18 +275,20 @@ void TPinKeeper::Probe(TWindowHandle Window) {
     TPinRecord* record = Record(Window);
     if (!record || record->Probing)
         return;
-    record->Probing = WindowManager::Probe(Window, ProbeAnswered, reinterpret_cast<ULONG_PTR>(FOwner));
+    record->Probing = WindowManager::Probe(Window, ProbeAnswered);
 }
 
 void TPinKeeper::Answered(TWindowHandle Window) {
+    // Every keeper of the thread hears every answer: one that sent no probe to the window has nothing to
+    // learn from it.
     TPinRecord* record = Record(Window);
-    if (!record)
+    if (!record || !record->Probing)
         return;
     record->Probing = false;
     // A stranger under the handle is the check's to forget.
-    if (Toggling(Window) || IdentityOf(Window) != record->Identity)
+    if (Toggling(Window) || FCalls.IdentityOf(Window) != record->Identity)
         return;
-    const ULONGLONG now = ::GetTickCount64();
+    const ULONGLONG now = FCalls.Now();
     if (WindowManager::InTopmostBand(Window)) {
         Back(*record, now);
         return;
@@ -298,7 +326,7 @@ void TPinKeeper::Departure(TWindowHandle Window, ULONGLONG Now) {
         record.Departures > 0 && Now - record.BackAt < ReturnMemoryMs ? record.Departures + 1 : 1;
     if (record.Departures >= DeparturesToLetGo) {
         // The program never fights a window that insists, however slowly it does.
-        Trace(L"window %08X left the topmost band five times in a row; let go", Window);
+        Trace(L"window %08X kept leaving the topmost band; let go", Window);
         Remove(Window);
         Changed(Window, TPinChange::LetGo);
         return;
@@ -309,7 +337,7 @@ void TPinKeeper::Departure(TWindowHandle Window, ULONGLONG Now) {
     record.FirstAnswerAt = 0;
     record.OwnBand = false;
     WindowManager::SetPinMark(Window, WindowManager::TPinMark::Band);
-    if (!RequestBand(Window, true, false) && Record(Window)) {
+    if (!FCalls.RequestBand(Window, true, false) && Record(Window)) {
         Trace(L"window %08X: the topmost band was refused; let go", Window);
         Remove(Window);
         Changed(Window, TPinChange::LetGo);
@@ -317,21 +345,21 @@ void TPinKeeper::Departure(TWindowHandle Window, ULONGLONG Now) {
 }
 
 void TPinKeeper::Add(TWindowHandle Window, bool OwnBand) {
-    FRecords.push_back({IdentityOf(Window), OwnBand});
+    FRecords.push_back({Window, FCalls.IdentityOf(Window), OwnBand});
     FTopmostList.Add(HandleToInt64(Window));
     StartKeeping();
 }
 
 void TPinKeeper::Remove(TWindowHandle Window) {
-    const int32_t index = FTopmostList.IndexOf(HandleToInt64(Window));
-    if (index < 0)
+    const TPinRecord* record = Record(Window);
+    if (!record)
         return;
     // The mark goes with the pin, from the window pinned here and never from a stranger under its handle;
     // after the window's move, so that a window in the band by our doing never lacks it.
-    if (IdentityOf(Window) == FRecords[size_t(index)].Identity)
+    if (FCalls.IdentityOf(Window) == record->Identity)
         WindowManager::SetPinMark(Window, WindowManager::TPinMark::None);
-    FTopmostList.Delete(index);
-    FRecords.erase(FRecords.begin() + index);
+    std::erase_if(FRecords, [Window](const TPinRecord& Record) { return Record.Window == Window; });
+    FTopmostList.Delete(FTopmostList.IndexOf(HandleToInt64(Window)));
     if (FTopmostList.Count() == 0)
         StopKeeping();
 }
@@ -342,7 +370,7 @@ void TPinKeeper::Changed(TWindowHandle Window, TPinChange Change, TRefusal Refus
 }
 
 void TPinKeeper::Trace(const wchar_t* Format, TWindowHandle Window) {
-    const ULONGLONG now = ::GetTickCount64();
+    const ULONGLONG now = FCalls.Now();
     std::erase_if(FTraced, [now](const TTraced& Traced) { return now - Traced.At >= TraceQuietMs; });
     for (const TTraced& traced : FTraced)
         if (traced.Window == Window && traced.Format == Format)
@@ -358,9 +386,8 @@ void TPinKeeper::StartKeeping() {
     if (FKeeping)
         return;
     FKeeping = true;
-    if (!::SetTimer(FOwner, KeepTimerId, CheckIntervalMs, nullptr))
+    if (!::SetTimer(FWindow.get(), KeepTimerId, CheckIntervalMs, nullptr))
         DebugTrace(L"the check of pinned windows has no timer");
-    ::SetPropW(FOwner, KeeperProperty, this);
     // Harmless where the platform stays silent about other threads' windows (Wine); on Windows they bring a
     // departure to the check at once. The program's own windows are left to the timer.
     for (const DWORD event : BandEvents) {
@@ -376,7 +403,6 @@ void TPinKeeper::StopKeeping() {
     if (!FKeeping)
         return;
     FKeeping = false;
-    ::KillTimer(FOwner, KeepTimerId);
-    ::RemovePropW(FOwner, KeeperProperty);
+    ::KillTimer(FWindow.get(), KeepTimerId);
     FHooks.clear();
 }

@@ -8,6 +8,7 @@
 #include "Handles.h"
 #include "IntList.h"
 #include "WindowManager.h"
+#include "WndProc.h"
 #include <functional>
 #include <vector>
 
@@ -24,19 +25,42 @@ enum class TRefusal {
     KeptItsBand,  // the window answers messages yet stays out of the band
 };
 
-class TPinKeeper {
+class TPinKeeper : public TWindowTarget {
   public:
-    // The owner window receives the check's timer (KeepTimerId), the platform's notices (CM_KEEPPINS) and the
-    // windows' answers (CM_PINANSWER); it passes the first two to Check and the answers to Answered.
-    explicit TPinKeeper(HWND Owner);
-    ~TPinKeeper();
+    // What the keeper asks of the system about other windows, in one place: tests give a keeper their own to
+    // show what Wine never does (a refusal, an owner tree, a handle taken over by another window) or to move
+    // its clock on.
+    struct TWindowCalls {
+        // Whose a window is.
+        std::function<WindowManager::TWindowIdentity(TWindowHandle Window)> IdentityOf =
+            WindowManager::WindowIdentity;
+        // The root of a window's owner tree. Windows keeps owned windows in their owner's band and demotes an
+        // owner with an owned window; Wine models neither.
+        std::function<TWindowHandle(TWindowHandle Window)> RootOwnerOf = WindowManager::RootOwner;
+        // The band request.
+        std::function<bool(TWindowHandle Window, bool Topmost, bool Activate)> RequestBand =
+            WindowManager::RequestBand;
+        // The time, in milliseconds, that the refusal and the departures' row are judged by.
+        std::function<ULONGLONG()> Now = ::GetTickCount64;
+    };
+
+    // The keeper's own message-only window receives its timer, the platform's notices and the windows'
+    // answers.
+    TPinKeeper();
+    ~TPinKeeper() override;
     TPinKeeper(const TPinKeeper&) = delete;
     TPinKeeper& operator=(const TPinKeeper&) = delete;
 
+    const TWindowCalls& WindowCalls() const { return FCalls; }
+    void SetWindowCalls(TWindowCalls Calls) { FCalls = std::move(Calls); }
+
+    // Posted to the keeper's window: a notice that a window may have left the band.
     static constexpr UINT CM_KEEPPINS = msg::KeepPins;
-    // wParam: the window that answered.
+    // Posted to the keeper's window: a window answered a probe. wParam: the window that answered.
     static constexpr UINT CM_PINANSWER = msg::PinAnswer;
     static constexpr UINT_PTR KeepTimerId = 0x4B50;
+    // The keeper's window, for the timer and the messages above; it lives as long as the keeper.
+    HWND Handle() const { return FWindow.get(); }
     // Under Wine the check alone notices a window leaving the band, and each wake-up of the idle program and
     // each question about another process's window is a round trip to the server: 0.8 s brings a window back
     // within a second and keeps five pins cheap.
@@ -44,8 +68,8 @@ class TPinKeeper {
     // The check asks who owns a window out of the band, or awaited, every time; who owns a window in the band
     // only every sixth time (about five seconds), enough to forget a handle a topmost stranger took over.
     static constexpr unsigned IdentityEveryChecks = 6;
-    // A window that leaves the band again within ReturnMemoryMs of coming back is let go at its fifth such
-    // departure in a row; one that stays that long starts afresh.
+    // A window that leaves the band again within ReturnMemoryMs of coming back is let go at its
+    // DeparturesToLetGo-th such departure in a row; one that stays that long starts afresh.
     static constexpr unsigned DeparturesToLetGo = 5;
     static constexpr ULONGLONG ReturnMemoryMs = 10000;
     // A window that goes on answering messages for this long after a request, and still is not in the band,
@@ -70,16 +94,14 @@ class TPinKeeper {
     // closed windows and handles now of another window, and asks the windows it is unsure of whether they
     // run.
     void Check();
-    // The window answered a probe of the check.
-    void Answered(TWindowHandle Window);
     // True while the timer and the notices run, which is exactly while something is pinned.
     bool Keeping() const { return FKeeping; }
     // The platform's notice hooks installed now.
     size_t HookCount() const { return FHooks.size(); }
     // The hooks' callback. A notice that cannot concern a pinned window (a control's, a child window's, one
     // of a window outside every pinned owner tree) ends here; any other is handed to the keepers of this
-    // thread, found through their owner windows, which name them while they keep pins. Public so that a test
-    // can give it the notices Wine never delivers.
+    // thread that keep pins, found through their windows. Public so that a test can give it the notices Wine
+    // never delivers.
     static void CALLBACK BandNotice(HWINEVENTHOOK Hook, DWORD Event, HWND Wnd, LONG IdObject, LONG IdChild,
                                     DWORD IdEventThread, DWORD Time);
     // Notices that came past the filter to this keeper.
@@ -87,19 +109,15 @@ class TPinKeeper {
 
     // The registry changed for the window (or, for a pin refused at once, did not take it).
     std::function<void(TWindowHandle Window, TPinChange Change, TRefusal Refusal)> OnChange;
-    // Whose a window is. Tests replace it to show a handle taken over by another window.
-    std::function<WindowManager::TWindowIdentity(TWindowHandle Window)> IdentityOf =
-        WindowManager::WindowIdentity;
-    // The root of a window's owner tree. Windows keeps owned windows in their owner's band and demotes an
-    // owner with an owned window; Wine models neither, so tests replace it.
-    std::function<TWindowHandle(TWindowHandle Window)> RootOwnerOf = WindowManager::RootOwner;
-    // The band request. Tests replace it to show a refusal Wine never gives.
-    std::function<bool(TWindowHandle Window, bool Topmost, bool Activate)> RequestBand =
-        WindowManager::RequestBand;
+
+  protected:
+    LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
+    void WindowDestroyed() noexcept override { FWindow.release(); }
 
   private:
-    // What is known of a pinned window, kept at the same index as its handle in FTopmostList.
+    // What is known of a pinned window, found by its handle.
     struct TPinRecord {
+        TWindowHandle Window;
         WindowManager::TWindowIdentity Identity;
         // On top by its own program's choice when it was pinned, and not since put back here: the pin's end
         // leaves its band alone.
@@ -121,9 +139,14 @@ class TPinKeeper {
     // The window left the band and answers: asked back once, or let go.
     void Departure(TWindowHandle Window, ULONGLONG Now);
     void Probe(TWindowHandle Window);
+    // The window answered a probe of this keeper's.
+    void Answered(TWindowHandle Window);
     // The window shows the band: an awaited request has landed.
     static void Back(TPinRecord& Record, ULONGLONG Now);
+    const TPinRecord* Record(TWindowHandle Window) const;
     TPinRecord* Record(TWindowHandle Window);
+    // The registry's windows, in the order they were pinned.
+    std::vector<TWindowHandle> Pinned() const;
     void Add(TWindowHandle Window, bool OwnBand);
     void Remove(TWindowHandle Window);
     bool Toggling(TWindowHandle Window) const;
@@ -133,7 +156,8 @@ class TPinKeeper {
     // One trace line per window and reason within a few seconds, however often the reason comes back.
     void Trace(const wchar_t* Format, TWindowHandle Window);
 
-    HWND FOwner;
+    TWindowCalls FCalls;
+    TUniqueWindow FWindow;
     TIntList FTopmostList;
     std::vector<TPinRecord> FRecords;
     // Windows whose toggle is waiting on the window manager.

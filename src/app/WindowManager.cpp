@@ -60,8 +60,8 @@ bool InTopmostBand(TWindowHandle Window) {
     return (::GetWindowLongW(WndFromHandle(Window), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
 }
 
-bool WaitForBand(HWND Wnd, bool Topmost, ULONGLONG Deadline) {
-    while (InTopmostBand(HandleFromWnd(Wnd)) != Topmost) {
+bool WaitForBand(TWindowHandle Window, bool Topmost, ULONGLONG Deadline) {
+    while (InTopmostBand(Window) != Topmost) {
         if (::GetTickCount64() >= Deadline)
             return false;
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_SENDMESSAGE);
@@ -77,8 +77,8 @@ bool RequestBand(TWindowHandle Window, bool Topmost, bool Activate) {
                           flags) != FALSE;
 }
 
-bool Probe(TWindowHandle Window, SENDASYNCPROC Answered, ULONG_PTR Data) {
-    return ::SendMessageCallbackW(WndFromHandle(Window), WM_NULL, 0, 0, Answered, Data) != FALSE;
+bool Probe(TWindowHandle Window, SENDASYNCPROC Answered) {
+    return ::SendMessageCallbackW(WndFromHandle(Window), WM_NULL, 0, 0, Answered, 0) != FALSE;
 }
 
 TWindowHandle RootOwner(TWindowHandle Window) {

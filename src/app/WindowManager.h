@@ -32,7 +32,7 @@ bool InTopmostBand(TWindowHandle Window);
 
 // Lets messages sent to this thread run until the window shows the band or the deadline (GetTickCount64)
 // passes. The band is read, not waited for, so each round sleeps a tick.
-bool WaitForBand(HWND Wnd, bool Topmost, ULONGLONG Deadline);
+bool WaitForBand(TWindowHandle Window, bool Topmost, ULONGLONG Deadline);
 
 // Asks for the topmost band (HWND_TOPMOST) or the normal band (HWND_NOTOPMOST), position and size kept.
 // Another thread's window always gets the request queued (SWP_ASYNCWINDOWPOS): a busy or hung one moves when
@@ -46,7 +46,7 @@ bool RequestBand(TWindowHandle Window, bool Topmost, bool Activate);
 // message loop, once the window's thread has handled the message. A thread that handles sent messages before
 // its queue (Windows) answers ahead of a request queued before the probe, so an answer tells that the thread
 // runs, not that the request has landed.
-bool Probe(TWindowHandle Window, SENDASYNCPROC Answered, ULONG_PTR Data);
+bool Probe(TWindowHandle Window, SENDASYNCPROC Answered);
 // The window at the root of the window's chain of owners: the window itself when it has no owner; 0 for a
 // handle that is no window.
 TWindowHandle RootOwner(TWindowHandle Window);

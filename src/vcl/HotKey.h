@@ -68,7 +68,7 @@ class TKeyPress : public TComponent, public TWindowTarget {
 
   protected:
     LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
-    void WindowDestroyed() noexcept override { FHandle.release(); }
+    void WindowDestroyed() noexcept override { static_cast<void>(FHandle.release()); }
 
   private:
     static LRESULT CALLBACK KeyHook(int Code, WPARAM WParam, LPARAM LParam);

@@ -43,3 +43,18 @@ ATOM RegisterTrampolineClass(const wchar_t* ClassName, HBRUSH Background, HICON 
     wc.lpszClassName = ClassName;
     return ::RegisterClassExW(&wc);
 }
+
+HWND NextThreadWindow(const wchar_t* ClassName, HWND After) {
+    // FindWindowExW is the documented way to message-only windows; it searches every process's, and the
+    // thread's id tells ours. A window of another process is never touched beyond that.
+    const DWORD thread = ::GetCurrentThreadId();
+    HWND wnd = After;
+    while ((wnd = ::FindWindowExW(HWND_MESSAGE, wnd, ClassName, nullptr)))
+        if (::GetWindowThreadProcessId(wnd, nullptr) == thread)
+            return wnd;
+    return nullptr;
+}
+
+TWindowTarget* WindowTargetOf(HWND Wnd) {
+    return reinterpret_cast<TWindowTarget*>(::GetWindowLongPtrW(Wnd, GWLP_USERDATA));
+}

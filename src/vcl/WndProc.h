@@ -20,3 +20,11 @@ class TWindowTarget {
 LRESULT CALLBACK WindowTrampoline(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) noexcept;
 // Registers (once) a window class of this program that uses the trampoline.
 ATOM RegisterTrampolineClass(const wchar_t* ClassName, HBRUSH Background, HICON Icon, HICON SmallIcon);
+
+// Callbacks that carry no context (a hook's, a platform notice's, the answer to a message sent without
+// waiting) find their objects one way: by the class of the objects' message-only windows, among the calling
+// thread's, one after another (null to start, null after the last). The callback posts to the window, or
+// reaches its target (WindowTargetOf); no pointer is kept for it, so a gone object is simply not found.
+HWND NextThreadWindow(const wchar_t* ClassName, HWND After);
+// The object that owns a window of one of this program's classes on the calling thread.
+TWindowTarget* WindowTargetOf(HWND Wnd);

@@ -133,6 +133,29 @@ inline bool Pinned(HWND Wnd) {
     return AppForm->IsTopmost(HandleFromWnd(Wnd));
 }
 
+// The registry's entries as it holds them, in the order they were pinned, whoever the handles now belong to.
+inline std::vector<int64_t> Registry() {
+    std::vector<int64_t> entries;
+    for (int32_t i = 0; i < AppForm->TopmostList().Count(); ++i)
+        entries.push_back(AppForm->TopmostList().Get(i));
+    return entries;
+}
+// The entry the registry keeps for the window: its 32-bit handle, zero-extended.
+inline int64_t Entry(HWND Wnd) {
+    return HandleToInt64(HandleFromWnd(Wnd));
+}
+// Times the registry holds the window.
+inline int TimesInRegistry(HWND Wnd) {
+    return int(std::ranges::count(Registry(), Entry(Wnd)));
+}
+
+// The form's keeper with some of its calls of the system replaced: Change edits a copy of the calls it has.
+inline void ChangeKeeperCalls(const std::function<void(TPinKeeper::TWindowCalls& Calls)>& Change) {
+    TPinKeeper::TWindowCalls calls = AppForm->Pins().WindowCalls();
+    Change(calls);
+    AppForm->Pins().SetWindowCalls(std::move(calls));
+}
+
 inline TListBox& List() {
     return *AppForm->lbxProces;
 }

@@ -1,5 +1,5 @@
-// The F8 hot key: its registration for the main window's life, what a key press or a notification toggles, and
-// a held key: one toggle, and a release watch only while repeats come.
+// The F8 hot key: its registration for the main window's life, what a key press or a notification toggles,
+// and a held key: one toggle, and a release watch only while repeats come.
 #include "AppFixture.h"
 #include "DebugOutput.h"
 #include "TargetProcess.h"

@@ -22,21 +22,18 @@ class Keeping : public AppFixture {
         FTargets.reset();
         AppFixture::TearDown();
     }
-    // The registry as it stands, whoever the handle now belongs to.
-    static bool Holds(HWND Wnd) {
-        return AppForm->TopmostList().IndexOf(HandleToInt64(HandleFromWnd(Wnd))) >= 0;
-    }
     // Another program's own move out of the band, as a window that makes itself a normal window does.
     static void LeaveBand(HWND Wnd) {
         ::SetWindowPos(Wnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         ASSERT_FALSE(InTopmostBand(Wnd));
     }
-    // The form's timer as the system sees it, not as the keeper says: KillTimer fails for a timer that
+    // The keeper's timer as the system sees it, not as the keeper says: KillTimer fails for a timer that
     // does not run. It is set again if it ran.
     static bool TimerRuns() {
-        if (!::KillTimer(AppForm->Handle(), TPinKeeper::KeepTimerId))
+        const HWND keeper = AppForm->Pins().Handle();
+        if (!::KillTimer(keeper, TPinKeeper::KeepTimerId))
             return false;
-        ::SetTimer(AppForm->Handle(), TPinKeeper::KeepTimerId, TPinKeeper::CheckIntervalMs, nullptr);
+        ::SetTimer(keeper, TPinKeeper::KeepTimerId, TPinKeeper::CheckIntervalMs, nullptr);
         return true;
     }
     std::unique_ptr<TTargetProcess> FTargets;
@@ -118,6 +115,50 @@ TEST_F(Keeping, WindowThatKeepsLeavingIsLetGoAtItsFifthDeparture) {
     EXPECT_TRUE(PumpUntil([this] { return InTopmostBand(B); }, 1500));
 }
 
+// Only departures soon after each return make a row: a window that stayed back ReturnMemoryMs starts afresh,
+// so one pinned for hours is never let go for departures spread over them, while one that leaves soon after
+// each put-back is let go at the fifth. The keeper's clock is moved on instead of waiting.
+TEST_F(Keeping, OnlyDeparturesSoonAfterEachReturnMakeARow) {
+    ULONGLONG skipped = 0;
+    ChangeKeeperCalls([&skipped](TPinKeeper::TWindowCalls& Calls) {
+        Calls.Now = [&skipped] { return ::GetTickCount64() + skipped; };
+    });
+    constexpr ULONGLONG Soon = 1000, Long = TPinKeeper::ReturnMemoryMs + 1000, Hour = 3600 * 1000;
+    const struct {
+        const char* Case;
+        std::vector<ULONGLONG> Stays; // how long the window stays back before each departure
+        int LetGoAt;                  // the departure that lets it go; 0: kept throughout
+    } cases[] = {
+        {"back for an hour each time", {Hour, Hour, Hour, Hour, Hour, Hour, Hour}, 0},
+        {"back for a second each time",
+         {Soon, Soon, Soon, Soon, Soon, Soon},
+         int(TPinKeeper::DeparturesToLetGo)},
+        {"a row broken by one long stay", {Soon, Soon, Soon, Soon, Long, Soon, Soon, Soon}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(A)));
+        int departures = 0;
+        for (const ULONGLONG stay : c.Stays) {
+            // A check sees the window back, then it stays.
+            AppForm->Pins().Check();
+            skipped += stay;
+            LeaveBand(A);
+            ++departures;
+            AppForm->Pins().Check();
+            ASSERT_TRUE(PumpUntil([this] { return InTopmostBand(A) || !Pinned(A); }, 2000)) << departures;
+            if (!Pinned(A))
+                break;
+        }
+        EXPECT_EQ(Pinned(A), c.LetGoAt == 0);
+        if (c.LetGoAt)
+            EXPECT_EQ(departures, c.LetGoAt);
+        else
+            ASSERT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(A)));
+        ASSERT_TRUE(PumpUntil([this] { return !InTopmostBand(A); }, 1000));
+    }
+}
+
 // However it was unpinned, a window is never put back: its band is the user's again.
 TEST_F(Keeping, WindowUnpinnedHereIsLeftAlone) {
     ShowMainForm();
@@ -164,7 +205,7 @@ TEST_F(Keeping, ClosedWindowLeavesTheRegistryAtTheNextCheck) {
     AppForm->ToggleTopmost(HandleFromWnd(A));
     AppForm->ToggleTopmost(HandleFromWnd(B));
     ::PostMessageW(A, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(PumpUntil([this] { return !Holds(A); }, 1500));
+    EXPECT_TRUE(PumpUntil([this] { return TimesInRegistry(A) == 0; }, 1500));
     EXPECT_FALSE(::IsWindow(A));
     EXPECT_EQ(AppForm->TopmostList().Count(), 1);
     EXPECT_TRUE(Pinned(B));
@@ -182,54 +223,42 @@ TEST_F(Keeping, HandleNowOfAnotherWindowIsForgottenAndNotPutOnTop) {
     const HWND C = more.Window(0);
     for (HWND wnd : {A, B, C})
         AppForm->ToggleTopmost(HandleFromWnd(wnd));
-    AppForm->Pins().IdentityOf =
-        [taken = std::vector{HandleFromWnd(A), HandleFromWnd(B), HandleFromWnd(C)}](TWindowHandle Window) {
+    ChangeKeeperCalls([taken = std::vector{HandleFromWnd(A), HandleFromWnd(B), HandleFromWnd(C)}](
+                          TPinKeeper::TWindowCalls& Calls) {
+        Calls.IdentityOf = [taken](TWindowHandle Window) {
             WindowManager::TWindowIdentity identity = WindowManager::WindowIdentity(Window);
             if (std::find(taken.begin(), taken.end(), Window) != taken.end())
                 identity.ThreadId += 1;
             return identity;
         };
+    });
     for (HWND wnd : {A, B, C})
         EXPECT_FALSE(Pinned(wnd)) << "a caption or a mark never shows a stranger as pinned";
     EXPECT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(B)));
     EXPECT_TRUE(InTopmostBand(B));
     LeaveBand(A);
-    EXPECT_TRUE(PumpUntil([this] { return !Holds(A); }, 1500));
+    EXPECT_TRUE(PumpUntil([this] { return TimesInRegistry(A) == 0; }, 1500));
     // C stays in the band: only the whole check, every sixth, asks whose it is.
-    EXPECT_TRUE(PumpUntil([C] { return !Holds(C); },
+    EXPECT_TRUE(PumpUntil([C] { return TimesInRegistry(C) == 0; },
                           int(TPinKeeper::CheckIntervalMs * (TPinKeeper::IdentityEveryChecks + 1))));
     PumpMessages(900);
     EXPECT_FALSE(InTopmostBand(A));
     EXPECT_TRUE(Pinned(B));
 }
-// The keeper needs nothing of the program but a window of its own, which receives its timer and the windows'
-// answers and hands them on: no application object, no main window.
-TEST(KeeperAlone, AKeeperWithAWindowOfItsOwnKeepsAPin) {
+// The keeper needs nothing of the program: its own window receives its timer and the windows' answers, with
+// no application object and no main window to hand them on.
+TEST(KeeperAlone, AKeeperKeepsAPinOnItsOwn) {
     ASSERT_EQ(Application, nullptr);
-    const std::wstring cls = RegisterTestClass(nullptr, [](HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-        auto* keeper = reinterpret_cast<TPinKeeper*>(::GetWindowLongPtrW(Wnd, GWLP_USERDATA));
-        if (keeper &&
-            ((Msg == WM_TIMER && WParam == TPinKeeper::KeepTimerId) || Msg == TPinKeeper::CM_KEEPPINS))
-            keeper->Check();
-        else if (keeper && Msg == TPinKeeper::CM_PINANSWER)
-            keeper->Answered(HandleFromWnd(reinterpret_cast<HWND>(WParam)));
-        else
-            return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
-        return LRESULT(0);
-    });
-    TTestWindow owner(cls, L"守护者 owner", WS_OVERLAPPED);
     TTargetProcess targets({L"独 甲"});
     const HWND target = targets.Window(0);
     {
-        TPinKeeper keeper(owner.Handle());
-        ::SetWindowLongPtrW(owner.Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&keeper));
+        TPinKeeper keeper;
         EXPECT_TRUE(keeper.Toggle(HandleFromWnd(target)));
         EXPECT_TRUE(keeper.Keeping());
         ::SetWindowPos(target, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         EXPECT_TRUE(PumpUntil([target] { return InTopmostBand(target); }, 1500)) << "put back";
         EXPECT_FALSE(keeper.Toggle(HandleFromWnd(target)));
         EXPECT_FALSE(keeper.Keeping());
-        ::SetWindowLongPtrW(owner.Handle(), GWLP_USERDATA, 0);
     }
     EXPECT_TRUE(PumpUntil([target] { return !InTopmostBand(target); }, 1000));
 }
@@ -239,9 +268,8 @@ TEST(KeeperAlone, AKeeperWithAWindowOfItsOwnKeepsAPin) {
 // thread's windows, so the callback is given them as Windows would.
 TEST(KeeperNotices, OnlyNoticesThatMayConcernAPinGoOnToTheCheck) {
     const std::wstring cls = RegisterTestClass(nullptr);
-    TTestWindow owner(cls, L"通知 owner", WS_OVERLAPPED);
     TTestWindow pinned(cls, L"通知 钉"), unpinned(cls, L"通知 否");
-    TPinKeeper keeper(owner.Handle());
+    TPinKeeper keeper;
     ASSERT_TRUE(keeper.Toggle(HandleFromWnd(pinned.Handle())));
     // Made after the pin: under Wine a window that owns another does not take the band.
     TTestWindow owned(cls, L"通知 从", WS_POPUP | WS_VISIBLE, pinned.Handle());
@@ -285,7 +313,7 @@ TEST(KeeperNotices, OnlyNoticesThatMayConcernAPinGoOnToTheCheck) {
     // However many came past, one check waits in the queue.
     MSG msg;
     int waiting = 0;
-    while (::PeekMessageW(&msg, owner.Handle(), TPinKeeper::CM_KEEPPINS, TPinKeeper::CM_KEEPPINS, PM_REMOVE))
+    while (::PeekMessageW(&msg, keeper.Handle(), TPinKeeper::CM_KEEPPINS, TPinKeeper::CM_KEEPPINS, PM_REMOVE))
         ++waiting;
     EXPECT_EQ(waiting, 1);
     // With nothing pinned, no keeper is there to be told.
@@ -294,6 +322,6 @@ TEST(KeeperNotices, OnlyNoticesThatMayConcernAPinGoOnToTheCheck) {
     TPinKeeper::BandNotice(nullptr, EVENT_OBJECT_REORDER, desktop, OBJID_CLIENT, CHILDID_SELF, 0, 0);
     EXPECT_EQ(keeper.NoticesTaken(), before);
     EXPECT_FALSE(
-        ::PeekMessageW(&msg, owner.Handle(), TPinKeeper::CM_KEEPPINS, TPinKeeper::CM_KEEPPINS, PM_REMOVE));
+        ::PeekMessageW(&msg, keeper.Handle(), TPinKeeper::CM_KEEPPINS, TPinKeeper::CM_KEEPPINS, PM_REMOVE));
 }
 } // namespace

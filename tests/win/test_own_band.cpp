@@ -83,9 +83,8 @@ TEST_F(OwnBand, UnpinAllGivesBackOnlyTheBandItGave) {
 // window on top with the mark, knows the band as one it gave, and its unpin takes the window out for real.
 // A window that was on top on its own when an earlier copy pinned it is still its own.
 TEST_F(OwnBand, AnEarlierCopysPinIsUnpinnedForReal) {
-    TTestWindow owner(RegisterTestClass(nullptr), L"早 owner", WS_OVERLAPPED);
     {
-        TPinKeeper earlier(owner.Handle());
+        TPinKeeper earlier;
         ASSERT_TRUE(earlier.Toggle(HandleFromWnd(A)));
         ASSERT_TRUE(earlier.Toggle(HandleFromWnd(Own)));
     }

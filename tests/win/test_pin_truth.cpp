@@ -151,6 +151,9 @@ TEST_F(PinTruth, PinsAndUnpinsLandAsAskedHoweverLateTheWindowMoves) {
         UINT BusyMs; // before each toggle
     } windows[] = {
         {"moves 400 ms after answering", TBehaviour::MovesLater, 400, 0},
+        // Answers at the check's first probe and moves only after it: a refusal judged at the first answer
+        // would give it up, and its move would then land unkept.
+        {"moves 1.4 s after answering", TBehaviour::MovesLater, 1400, 0},
         {"busy for 3.5 s around each toggle", TBehaviour::Busy, 0, 3500},
     };
     for (const auto& w : windows) {
@@ -218,12 +221,14 @@ TEST_F(PinTruth, APinRefusedAtOnceIsSaidWithItsReason) {
     TBehavingWindow window(TBehaviour::Busy, 0);
     const HWND wnd = window.Handle();
     Select(wnd);
-    AppForm->Pins().RequestBand = [](TWindowHandle, bool Topmost, bool) {
-        if (!Topmost)
-            return true;
-        ::SetLastError(ERROR_ACCESS_DENIED);
-        return false;
-    };
+    ChangeKeeperCalls([](TPinKeeper::TWindowCalls& Calls) {
+        Calls.RequestBand = [](TWindowHandle, bool Topmost, bool) {
+            if (!Topmost)
+                return true;
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        };
+    });
     TDebugOutput trace;
     AppForm->ToggleSelected();
     EXPECT_FALSE(Pinned(wnd));
@@ -259,10 +264,12 @@ TEST_F(PinTruth, AShieldedWindowsPinIsRefusedAtOnceWithoutAsking) {
     AppForm->SetElevatedQuery([wnd](HWND Window) { return Window == wnd; });
     Select(wnd);
     int requests = 0;
-    AppForm->Pins().RequestBand = [&requests](TWindowHandle Window, bool Topmost, bool Activate) {
-        ++requests;
-        return WindowManager::RequestBand(Window, Topmost, Activate);
-    };
+    ChangeKeeperCalls([&requests](TPinKeeper::TWindowCalls& Calls) {
+        Calls.RequestBand = [&requests](TWindowHandle Window, bool Topmost, bool Activate) {
+            ++requests;
+            return WindowManager::RequestBand(Window, Topmost, Activate);
+        };
+    });
     AppForm->ToggleSelected();
     EXPECT_EQ(requests, 0) << "the window manager was asked";
     EXPECT_FALSE(Pinned(wnd));
@@ -277,9 +284,11 @@ TEST_F(PinTruth, AShieldedWindowsPinIsRefusedAtOnceWithoutAsking) {
 TEST_F(PinTruth, AnOwnerTreeHasOnePinState) {
     TTargetProcess targets({L"树 根", L"树 枝", L"树 外"});
     const HWND root = targets.Window(0), owned = targets.Window(1), other = targets.Window(2);
-    AppForm->Pins().RootOwnerOf = [root, owned](TWindowHandle Window) {
-        return Window == HandleFromWnd(owned) ? HandleFromWnd(root) : WindowManager::RootOwner(Window);
-    };
+    ChangeKeeperCalls([root, owned](TPinKeeper::TWindowCalls& Calls) {
+        Calls.RootOwnerOf = [root, owned](TWindowHandle Window) {
+            return Window == HandleFromWnd(owned) ? HandleFromWnd(root) : WindowManager::RootOwner(Window);
+        };
+    });
     for (HWND unpinned : {owned, root}) {
         SCOPED_TRACE(unpinned == owned ? "the owned window unpinned" : "the owner unpinned");
         for (HWND wnd : {root, owned, other})

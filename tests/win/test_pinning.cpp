@@ -7,16 +7,6 @@
 #include "TestWindows.h"
 
 namespace {
-std::vector<int64_t> Registry() {
-    std::vector<int64_t> values;
-    for (int32_t i = 0; i < AppForm->TopmostList().Count(); ++i)
-        values.push_back(AppForm->TopmostList().Get(i));
-    return values;
-}
-int64_t Entry(HWND Wnd) {
-    return HandleToInt64(HandleFromWnd(Wnd));
-}
-
 class PinningTest : public AppFixture {
   protected:
     void SetUp() override {

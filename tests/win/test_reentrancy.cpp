@@ -76,12 +76,6 @@ class Reentrancy : public AppFixture {
         AppFixture::SetUp();
         ShowMainForm();
     }
-    static int TimesInRegistry(HWND Wnd) {
-        int times = 0;
-        for (int i = 0; i < AppForm->TopmostList().Count(); ++i)
-            times += AppForm->TopmostList().Get(i) == HandleToInt64(HandleFromWnd(Wnd));
-        return times;
-    }
     // What must hold after every scenario: the program handles what is posted to it within 500 ms, and once
     // it has, the list holds the desktop's windows once each, in enumeration order, and the submenu the same
     // entries in the same order, each with a picture of its own. The program's own window is left out:

@@ -133,13 +133,16 @@ TEST_F(SeeThrough, EveryRouteGivesTheWindowsTheirOwnStateBack) {
         {"unpin all", [] { AppForm->UnpinAll(); }, false},
         {"keeping forgets",
          [] {
-             AppForm->Pins().IdentityOf = [](TWindowHandle W) {
-                 WindowManager::TWindowIdentity identity = WindowManager::WindowIdentity(W);
-                 identity.ThreadId += 1;
-                 return identity;
-             };
+             const TPinKeeper::TWindowCalls before = AppForm->Pins().WindowCalls();
+             ChangeKeeperCalls([](TPinKeeper::TWindowCalls& Calls) {
+                 Calls.IdentityOf = [](TWindowHandle W) {
+                     WindowManager::TWindowIdentity identity = WindowManager::WindowIdentity(W);
+                     identity.ThreadId += 1;
+                     return identity;
+                 };
+             });
              ASSERT_TRUE(PumpUntil([] { return AppForm->TopmostList().Count() == 0; }, 6000));
-             AppForm->Pins().IdentityOf = WindowManager::WindowIdentity;
+             AppForm->Pins().SetWindowCalls(before);
          },
          false},
         {"keeping lets go",
