@@ -93,11 +93,10 @@ TAppForm::TAppForm(TComponent* AOwner) : TForm(AOwner) {
         TWindowList::TParts{*this, *lbxProces, *miWinProcs, *pmeuTray, *pmeuItems});
     FWindowList->CloakedQuery = [](HWND Window) { return WindowManager::IsCloaked(Window); };
     FWindowList->ElevatedQuery = WindowManager::IsElevatedAboveUs;
-    FLines = std::make_unique<TLineCommands>(
-        TLineCommands::TParts{*this, *lbxProces, *FWindowList, *btnTopmost, *miTopMostProc, *miOpacityProc,
-                              *miRestoreAllProcs, *FSeeThrough});
-    FTray = std::make_unique<TTray>(TTray::TParts{*this, *trayIcon, *miWinProcs, *miRestoreAllWins});
-    FPointing = std::make_unique<TPointingSession>(*pickWindow);
+    FLines.emplace(TLineCommands::TParts{*this, *lbxProces, *FWindowList, *btnTopmost, *miTopMostProc,
+                                         *miOpacityProc, *miRestoreAllProcs, *FSeeThrough, *FPins});
+    FTray.emplace(TTray::TParts{*this, *trayIcon, *miWinProcs, *miRestoreAllWins, *FPins});
+    FPointing.emplace(*pickWindow);
     BindEvents();
 }
 
@@ -188,15 +187,7 @@ void TAppForm::BindEvents() {
     lbxProces->OnKeyDown = [this](TObject* Sender, WORD& Key) { lbxProcesKeyDown(Sender, Key); };
     lbxProces->OnMouseMove = [this](TObject* Sender, int X, int Y) { lbxProcesMouseMove(Sender, X, Y); };
     hotKey->OnPress = bind(&TAppForm::hotKeyPress);
-    FPointing->OnPick = [this](TWindowHandle Window) {
-        ToggleTopmost(Window);
-        FLines->ShowSelectedPinState();
-    };
-    auto isPinned = [this](TWindowHandle Window) { return IsTopmost(Window); };
-    auto anyPinned = [this] { return TopmostList().Count() > 0; };
-    FLines->IsPinned = FTray->IsPinned = isPinned;
-    FLines->AnyPinned = FTray->AnyPinned = anyPinned;
-    FLines->Toggle = [this](TWindowHandle Window) { return ToggleTopmost(Window); };
+    pickWindow->OnPick = [this](TObject* Sender, POINT Point) { pickWindowPick(Sender, Point); };
     pmeuTray->OnClose = pmeuItems->OnClose = [this](TObject*) { FWindowList->PostPending(); };
     trayIcon->PopupMenu = pmeuTray;
     trayIcon->OnDblClick = bind(&TAppForm::trayIconDblClick);
@@ -204,11 +195,10 @@ void TAppForm::BindEvents() {
 
 void TAppForm::FormCreate(TObject*) {
     SetCaption(Caption() + L" " + GetAppVersion());
-    FPins = std::make_unique<TPinKeeper>();
     FPins->OnChange = [this](TWindowHandle Window, TPinChange Change, TRefusal Refusal) {
         PinStateChanged(Window, Change, Refusal);
     };
-    FRefusal = std::make_unique<TRefusalNotice>(*this, *btnTopmost, *trayIcon);
+    FRefusal.emplace(*this, *btnTopmost, *trayIcon);
     // What an earlier run left see-through when it ended without giving it back (ended from Task Manager, a
     // crash, a lost session).
     FSeeThrough->GiveBackOrphans();
@@ -334,6 +324,13 @@ void TAppForm::miPickClick(TObject*) {
     StartPicking();
 }
 
+void TAppForm::pickWindowPick(TObject*, POINT Point) {
+    if (const std::optional<TWindowHandle> window = TPointingSession::TargetAt(Point)) {
+        ToggleTopmost(*window);
+        FLines->ShowSelectedPinState();
+    }
+}
+
 void TAppForm::miSwitchToThisWindowClick(TObject*) {
     BringSelectedToFront();
 }
@@ -359,32 +356,15 @@ void TAppForm::btnHelpClick(TObject*) {
 }
 
 void TAppForm::ToggleSelected() {
-    FLines->ToggleSelected();
-}
-
-void TAppForm::BringSelectedToFront() {
-    FLines->BringSelectedToFront();
-}
-
-void TAppForm::CloseSelected() {
-    FLines->CloseSelected();
-}
-
-void TAppForm::SetSelectedOpacity(int Percent) {
-    FLines->SetSelectedOpacity(Percent);
+    if (const std::optional<TWindowHandle> window = FLines->Selected()) {
+        ToggleTopmost(*window);
+        FLines->ShowSelectedPinState();
+    }
 }
 
 void TAppForm::UnpinAll() {
     FPins->UnpinAll();
     FLines->ShowSelectedPinState();
-}
-
-void TAppForm::StartPicking(UINT TimeoutMs) {
-    FPointing->Start(TimeoutMs);
-}
-
-void TAppForm::RestoreFromTray() {
-    FTray->RestoreMainWindow();
 }
 
 void TAppForm::ShowHelp() {

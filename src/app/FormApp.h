@@ -19,6 +19,7 @@
 #include "WindowPicker.h"
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TAppForm : public TForm {
   public:
@@ -75,6 +76,7 @@ class TAppForm : public TForm {
     void miPickClick(TObject* Sender);
     void miRestoreAllClick(TObject* Sender);
     void miOpacityClick(TObject* Sender);
+    void pickWindowPick(TObject* Sender, POINT Point);
     void miSwitchToThisWindowClick(TObject* Sender);
     void miCloseProcClick(TObject* Sender);
     void miShowWinClick(TObject* Sender);
@@ -85,19 +87,19 @@ class TAppForm : public TForm {
     // The commands, as the buttons, the menus and the tray run them; each is the work of the collaborator
     // named for it, which the form made and wired.
     void ToggleSelected();
-    void BringSelectedToFront();
-    void CloseSelected();
+    void BringSelectedToFront() { FLines->BringSelectedToFront(); }
+    void CloseSelected() { FLines->CloseSelected(); }
     void ShowHelp();
-    void RestoreFromTray();
+    void RestoreFromTray() { FTray->RestoreMainWindow(); }
     // Unpins every window in the registry, each as a toggle would.
     void UnpinAll();
     // The next left click anywhere toggles the pin of the window clicked; Esc, a right click, a click on a
     // window of this program or of the shell, another program coming to the front or TimeoutMs without a
     // click end pointing without a change.
-    void StartPicking(UINT TimeoutMs = PickTimeoutMs);
+    void StartPicking(UINT TimeoutMs = PickTimeoutMs) { FPointing->Start(TimeoutMs); }
     static constexpr UINT PickTimeoutMs = TPointingSession::DefaultTimeoutMs;
     // The selected window's opacity in percent (one of TSeeThrough::Levels); only a pinned window changes.
-    void SetSelectedOpacity(int Percent);
+    void SetSelectedOpacity(int Percent) { FLines->SetSelectedOpacity(Percent); }
     TSeeThrough& SeeThrough() { return *FSeeThrough; }
 
     // Refreshes the list and the tray submenu, or, while that cannot run, once it can (TWindowList::Refresh).
@@ -112,7 +114,7 @@ class TAppForm : public TForm {
     bool IsTopmost(TWindowHandle Window) const { return FPins->IsPinned(Window); }
     void WinProcItemClick(TObject* Sender);
 
-    // The pinned-window registry and its keeping, made with the window.
+    // The pinned-window registry and its keeping.
     const TIntList& TopmostList() const { return FPins->List(); }
     TPinKeeper& Pins() { return *FPins; }
     // Whether the refresh leaves a window out as cloaked: the system's answer unless a test names its own.
@@ -132,14 +134,15 @@ class TAppForm : public TForm {
     void BindEvents();
     void PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal Refusal);
 
-    std::unique_ptr<TPinKeeper> FPins;
-    std::unique_ptr<TRefusalNotice> FRefusal;
+    std::unique_ptr<TPinKeeper> FPins = std::make_unique<TPinKeeper>();
+    std::optional<TRefusalNotice> FRefusal;
     std::unique_ptr<TSeeThrough> FSeeThrough = std::make_unique<TSeeThrough>();
     // The list's lines and the tray submenu's items, their refresh and the lines' painting.
     std::unique_ptr<TWindowList> FWindowList;
-    std::unique_ptr<TLineCommands> FLines;
-    std::unique_ptr<TTray> FTray;
-    std::unique_ptr<TPointingSession> FPointing;
+    // Made once the layout has made the components they work on.
+    std::optional<TLineCommands> FLines;
+    std::optional<TTray> FTray;
+    std::optional<TPointingSession> FPointing;
 };
 
 extern TAppForm* AppForm;

@@ -22,15 +22,8 @@ std::optional<TWindowHandle> SelectedWindow(const TListBox& List) {
 }
 } // namespace
 
-void TLineCommands::ToggleSelected() {
-    std::optional<TWindowHandle> window = SelectedWindow(F.Lines);
-    if (!window)
-        return;
-    const bool pinned = Toggle(*window);
-    // The toggle waits on the window, and the selection may have moved meanwhile: the caption is for the line
-    // selected now.
-    if (std::optional<TWindowHandle> selected = SelectedWindow(F.Lines))
-        F.PinButton.SetCaption(PinStateCaption(*selected == *window ? pinned : IsPinned(*selected)));
+std::optional<TWindowHandle> TLineCommands::Selected() const {
+    return SelectedWindow(F.Lines);
 }
 
 void TLineCommands::BringSelectedToFront() {
@@ -39,7 +32,7 @@ void TLineCommands::BringSelectedToFront() {
         return;
     // A pinned window shows above the main window anyway; an unpinned one could end up beneath a maximised
     // main window, so that one is restored first.
-    if (!IsPinned(*window))
+    if (!F.Pins.IsPinned(*window))
         F.MainWindow.Restore();
     WindowManager::ShowAndRaise(*window, SW_SHOWNORMAL);
     WindowManager::SetForeground(*window);
@@ -57,27 +50,27 @@ void TLineCommands::CloseSelected() {
 
 void TLineCommands::SetSelectedOpacity(int Percent) {
     std::optional<TWindowHandle> window = SelectedWindow(F.Lines);
-    if (window && IsPinned(*window))
+    if (window && F.Pins.IsPinned(*window))
         F.SeeThrough.Set(*window, Percent);
 }
 
 void TLineCommands::ShowSelectedPinState() {
     if (std::optional<TWindowHandle> window = SelectedWindow(F.Lines))
-        F.PinButton.SetCaption(PinStateCaption(IsPinned(*window)));
+        F.PinButton.SetCaption(PinStateCaption(F.Pins.IsPinned(*window)));
 }
 
 void TLineCommands::MenuOpening() {
     const std::optional<TWindowHandle> window = SelectedWindow(F.Lines);
     if (window)
-        F.PinItem.Caption = PinStateCaption(IsPinned(*window));
+        F.PinItem.Caption = PinStateCaption(F.Pins.IsPinned(*window));
     // Only a pinned window turns see-through, so the pin that holds it above the rest is what the user sees
     // through; a window that paints its own transparency is never touched.
-    const bool seeThrough = window && IsPinned(*window) && F.SeeThrough.CanChange(*window);
+    const bool seeThrough = window && F.Pins.IsPinned(*window) && F.SeeThrough.CanChange(*window);
     F.OpacityItem.Enabled = seeThrough;
     const int level = window ? F.SeeThrough.Level(*window) : 100;
     for (int i = 0; i < F.OpacityItem.Count(); ++i)
         F.OpacityItem.Items(i)->Checked = seeThrough && F.OpacityItem.Items(i)->Tag == level;
-    F.UnpinAllItem.Enabled = AnyPinned();
+    F.UnpinAllItem.Enabled = F.Pins.List().Count() > 0;
 }
 
 void TLineCommands::ShowPinChange(TWindowHandle Window, TPinChange Change) {

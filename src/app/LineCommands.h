@@ -8,7 +8,7 @@
 #include "StdCtrls.h"
 #include "WindowHandle.h"
 #include "WindowList.h"
-#include <functional>
+#include <optional>
 
 class TLineCommands {
   public:
@@ -23,29 +23,26 @@ class TLineCommands {
         TMenuItem& OpacityItem;
         TMenuItem& UnpinAllItem;
         TSeeThrough& SeeThrough;
+        const TPinKeeper& Pins;
     };
-    explicit TLineCommands(TParts Parts) : F(Parts) {}
+    explicit TLineCommands(const TParts& Parts) : F(Parts) {}
     TLineCommands(const TLineCommands&) = delete;
     TLineCommands& operator=(const TLineCommands&) = delete;
 
-    void ToggleSelected();
+    // The window of the selected line; nothing when no line is selected.
+    std::optional<TWindowHandle> Selected() const;
     void BringSelectedToFront();
     void CloseSelected();
     // The selected window's opacity in percent (one of TSeeThrough::Levels); only a pinned window changes.
     void SetSelectedOpacity(int Percent);
-    // The pin button's caption for the line selected now.
+    // The pin button's caption for the line selected now. A toggle waits on its window, and the selection may
+    // have moved meanwhile: after one, the caption is for the line selected then.
     void ShowSelectedPinState();
     // The list menu is about to open: its pin caption, its opacity choices and unpinning all, as they stand.
     void MenuOpening();
     // The window's line shows its pin mark afresh; a pin the keeping dropped, or the window refused, leaves
     // the button offering to pin again.
     void ShowPinChange(TWindowHandle Window, TPinChange Change);
-
-    // The registry's answers, and the toggle behind every way of pinning, which returns the state the
-    // registry now records.
-    std::function<bool(TWindowHandle Window)> IsPinned;
-    std::function<bool()> AnyPinned;
-    std::function<bool(TWindowHandle Window)> Toggle;
 
   private:
     TParts F;

@@ -1,9 +1,6 @@
 // What the user is told when a window does not take its pin.
 #include "RefusalNotice.h"
 
-TRefusalNotice::TRefusalNotice(TForm& MainWindow, TButton& PinButton, TTrayIcon& TrayIcon)
-    : FMainWindow(MainWindow), FPinButton(PinButton), FTrayIcon(TrayIcon), FBalloon(MainWindow.Handle()) {}
-
 void TRefusalNotice::Say(TRefusal Refusal) {
     ::MessageBeep(MB_ICONWARNING);
     const wchar_t* title = L"无法置顶";

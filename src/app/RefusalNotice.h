@@ -10,7 +10,9 @@
 class TRefusalNotice {
   public:
     // The balloon is owned by the main window, so it is made once that window exists.
-    TRefusalNotice(TForm& MainWindow, TButton& PinButton, TTrayIcon& TrayIcon);
+    TRefusalNotice(TForm& MainWindow, TButton& PinButton, TTrayIcon& TrayIcon)
+        : FMainWindow(MainWindow), FPinButton(PinButton), FTrayIcon(TrayIcon), FBalloon(MainWindow.Handle()) {
+    }
     TRefusalNotice(const TRefusalNotice&) = delete;
     TRefusalNotice& operator=(const TRefusalNotice&) = delete;
 

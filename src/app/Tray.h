@@ -4,8 +4,8 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "Menus.h"
+#include "PinKeeper.h"
 #include "WindowHandle.h"
-#include <functional>
 
 class TTray {
   public:
@@ -15,20 +15,30 @@ class TTray {
         // The submenu of the windows of the last refresh, each item tagged with its window's handle.
         TMenuItem& WindowsItem;
         TMenuItem& UnpinAllItem;
+        const TPinKeeper& Pins;
     };
-    explicit TTray(TParts Parts) : F(Parts) {}
+    explicit TTray(const TParts& Parts) : F(Parts) {}
     TTray(const TTray&) = delete;
     TTray& operator=(const TTray&) = delete;
 
-    // Minimised, the main window leaves the taskbar and the tray icon shows in its place.
-    void MainWindowResized();
-    // The main window back on screen, in front, and the tray icon gone.
-    void RestoreMainWindow();
+    // Minimised, the main window leaves the taskbar and the tray icon shows in its place: the main window
+    // carries the taskbar button, so hiding it leaves the tray icon as the program's only presence.
+    void MainWindowResized() {
+        if (F.MainWindow.WindowState() != wsMinimized)
+            return;
+        F.MainWindow.Hide();
+        F.Icon.SetVisible(true);
+    }
+    // The main window back on screen, in front, and the tray icon gone. Showing runs the show handler, which
+    // refreshes the list and the tray submenu while the window is still hidden.
+    void RestoreMainWindow() {
+        F.MainWindow.Show();
+        F.MainWindow.Restore();
+        F.MainWindow.BringToFront();
+        F.Icon.SetVisible(false);
+    }
     // The icon's menu is about to open: each window's item is checked while the window is pinned.
     void MenuOpening();
-
-    std::function<bool(TWindowHandle Window)> IsPinned;
-    std::function<bool()> AnyPinned;
 
   private:
     TParts F;
