@@ -23,65 +23,65 @@ std::optional<TWindowHandle> SelectedWindow(const TListBox& List) {
 } // namespace
 
 std::optional<TWindowHandle> TLineCommands::Selected() const {
-    return SelectedWindow(F.Lines);
+    return SelectedWindow(FParts.Lines);
 }
 
 void TLineCommands::BringSelectedToFront() {
-    std::optional<TWindowHandle> window = SelectedWindow(F.Lines);
+    std::optional<TWindowHandle> window = SelectedWindow(FParts.Lines);
     if (!window)
         return;
     // A pinned window shows above the main window anyway; an unpinned one could end up beneath a maximised
     // main window, so that one is restored first.
-    if (!F.Pins.IsPinned(*window))
-        F.MainWindow.Restore();
+    if (!FParts.Pins.IsPinned(*window))
+        FParts.MainWindow.Restore();
     WindowManager::ShowAndRaise(*window, SW_SHOWNORMAL);
     WindowManager::SetForeground(*window);
     WindowManager::SetActive(*window);
 }
 
 void TLineCommands::CloseSelected() {
-    std::optional<TWindowHandle> window = SelectedWindow(F.Lines);
+    std::optional<TWindowHandle> window = SelectedWindow(FParts.Lines);
     if (!window)
         return;
     // The request is only queued: a window that asks to save, or refuses, stays open, yet its line goes now.
     WindowManager::RequestClose(*window);
-    F.Lines.Delete(F.Lines.ItemIndex());
+    FParts.Lines.Delete(FParts.Lines.ItemIndex());
 }
 
 void TLineCommands::SetSelectedOpacity(int Percent) {
-    std::optional<TWindowHandle> window = SelectedWindow(F.Lines);
-    if (window && F.Pins.IsPinned(*window))
-        F.SeeThrough.Set(*window, Percent);
+    std::optional<TWindowHandle> window = SelectedWindow(FParts.Lines);
+    if (window && FParts.Pins.IsPinned(*window))
+        FParts.SeeThrough.Set(*window, Percent);
 }
 
 void TLineCommands::ShowSelectedPinState() {
-    if (std::optional<TWindowHandle> window = SelectedWindow(F.Lines))
-        F.PinButton.SetCaption(PinStateCaption(F.Pins.IsPinned(*window)));
+    if (std::optional<TWindowHandle> window = SelectedWindow(FParts.Lines))
+        FParts.PinButton.SetCaption(PinStateCaption(FParts.Pins.IsPinned(*window)));
 }
 
 void TLineCommands::MenuOpening() {
-    const std::optional<TWindowHandle> window = SelectedWindow(F.Lines);
+    const std::optional<TWindowHandle> window = SelectedWindow(FParts.Lines);
     if (window)
-        F.PinItem.Caption = PinStateCaption(F.Pins.IsPinned(*window));
+        FParts.PinItem.Caption = PinStateCaption(FParts.Pins.IsPinned(*window));
     // Only a pinned window turns see-through, so the pin that holds it above the rest is what the user sees
     // through; a window that paints its own transparency is never touched.
-    const bool seeThrough = window && F.Pins.IsPinned(*window) && F.SeeThrough.CanChange(*window);
-    F.OpacityItem.Enabled = seeThrough;
-    const int level = window ? F.SeeThrough.Level(*window) : 100;
-    for (int i = 0; i < F.OpacityItem.Count(); ++i)
-        F.OpacityItem.Items(i)->Checked = seeThrough && F.OpacityItem.Items(i)->Tag == level;
-    F.UnpinAllItem.Enabled = F.Pins.List().Count() > 0;
+    const bool seeThrough = window && FParts.Pins.IsPinned(*window) && FParts.SeeThrough.CanChange(*window);
+    FParts.OpacityItem.Enabled = seeThrough;
+    const int level = window ? FParts.SeeThrough.Level(*window) : 100;
+    for (int i = 0; i < FParts.OpacityItem.Count(); ++i)
+        FParts.OpacityItem.Items(i)->Checked = seeThrough && FParts.OpacityItem.Items(i)->Tag == level;
+    FParts.UnpinAllItem.Enabled = FParts.Pins.List().Count() > 0;
 }
 
 void TLineCommands::ShowPinChange(TWindowHandle Window, TPinChange Change) {
     // The line's pin mark follows the registry whatever changed it.
-    if (const int line = F.List.LineOf(Window); line >= 0)
-        F.Lines.InvalidateLine(line);
+    if (const int line = FParts.List.LineOf(Window); line >= 0)
+        FParts.Lines.InvalidateLine(line);
     // A toggle's caller sets the captions it owns (the pin button's after a press, none after F8 or the
     // tray).
     if (Change == TPinChange::Toggled)
         return;
-    const int selected = F.Lines.ItemIndex();
-    if (selected >= 0 && selected == F.List.LineOf(Window))
-        F.PinButton.SetCaption(PinStateCaption(false));
+    const int selected = FParts.Lines.ItemIndex();
+    if (selected >= 0 && selected == FParts.List.LineOf(Window))
+        FParts.PinButton.SetCaption(PinStateCaption(false));
 }

@@ -1,5 +1,6 @@
-// The commands on the window of the list's selected line: its pin, its opacity, bringing it to the front and
-// asking it to close; and the pin captions, which follow the selection and the registry.
+// The commands on the window of the list's selected line: which window that is (the form's toggle pins it),
+// its opacity, bringing it to the front and asking it to close; and the pin captions, which follow the
+// selection and the registry.
 #pragma once
 #include "Forms.h"
 #include "Menus.h"
@@ -25,7 +26,7 @@ class TLineCommands {
         TSeeThrough& SeeThrough;
         const TPinKeeper& Pins;
     };
-    explicit TLineCommands(const TParts& Parts) : F(Parts) {}
+    explicit TLineCommands(const TParts& Parts) : FParts(Parts) {}
     TLineCommands(const TLineCommands&) = delete;
     TLineCommands& operator=(const TLineCommands&) = delete;
 
@@ -45,5 +46,5 @@ class TLineCommands {
     void ShowPinChange(TWindowHandle Window, TPinChange Change);
 
   private:
-    TParts F;
+    TParts FParts;
 };

@@ -1,12 +1,11 @@
-// The program's life in the notification area (main window and tray icon take turns on screen) and the
-// icon's menu.
+// The tray icon's menu as it opens.
 #include "Tray.h"
 
 void TTray::MenuOpening() {
     // The registry as it is when the menu opens: pins may have come or gone since the refresh.
-    for (int i = 0; i < F.WindowsItem.Count(); ++i) {
-        TMenuItem* item = F.WindowsItem.Items(i);
-        item->Checked = F.Pins.IsPinned(HandleFromTag(item->Tag));
+    for (int i = 0; i < FParts.WindowsItem.Count(); ++i) {
+        TMenuItem* item = FParts.WindowsItem.Items(i);
+        item->Checked = FParts.Pins.IsPinned(HandleFromTag(item->Tag));
     }
-    F.UnpinAllItem.Enabled = F.Pins.List().Count() > 0;
+    FParts.UnpinAllItem.Enabled = FParts.Pins.List().Count() > 0;
 }

@@ -17,29 +17,29 @@ class TTray {
         TMenuItem& UnpinAllItem;
         const TPinKeeper& Pins;
     };
-    explicit TTray(const TParts& Parts) : F(Parts) {}
+    explicit TTray(const TParts& Parts) : FParts(Parts) {}
     TTray(const TTray&) = delete;
     TTray& operator=(const TTray&) = delete;
 
     // Minimised, the main window leaves the taskbar and the tray icon shows in its place: the main window
     // carries the taskbar button, so hiding it leaves the tray icon as the program's only presence.
     void MainWindowResized() {
-        if (F.MainWindow.WindowState() != wsMinimized)
+        if (FParts.MainWindow.WindowState() != wsMinimized)
             return;
-        F.MainWindow.Hide();
-        F.Icon.SetVisible(true);
+        FParts.MainWindow.Hide();
+        FParts.Icon.SetVisible(true);
     }
     // The main window back on screen, in front, and the tray icon gone. Showing runs the show handler, which
     // refreshes the list and the tray submenu while the window is still hidden.
     void RestoreMainWindow() {
-        F.MainWindow.Show();
-        F.MainWindow.Restore();
-        F.MainWindow.BringToFront();
-        F.Icon.SetVisible(false);
+        FParts.MainWindow.Show();
+        FParts.MainWindow.Restore();
+        FParts.MainWindow.BringToFront();
+        FParts.Icon.SetVisible(false);
     }
     // The icon's menu is about to open: each window's item is checked while the window is pinned.
     void MenuOpening();
 
   private:
-    TParts F;
+    TParts FParts;
 };
