@@ -1,6 +1,7 @@
 // Starting a program, finding its main window from outside and ending it, for the benchmarks that start
 // programs and time them.
 #pragma once
+#include "Band.h"
 #include "Launch.h"
 #include <windows.h>
 #include <cstdio>
@@ -54,17 +55,13 @@ inline void EndProcess(TProcess& Process, HWND Main) {
     Process = TProcess();
 }
 
-inline bool InBand(HWND Wnd) {
-    return (::GetWindowLongW(Wnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-}
-
 // Polls the band from here, as any other program would see it, with a short pause between reads; false when
 // the window has not taken it within the time.
 inline bool WaitForBand(HWND Wnd, bool Topmost, double TimeoutMs) {
     LARGE_INTEGER start, now, frequency;
     ::QueryPerformanceFrequency(&frequency);
     ::QueryPerformanceCounter(&start);
-    while (InBand(Wnd) != Topmost) {
+    while (InTopmostBand(Wnd) != Topmost) {
         ::QueryPerformanceCounter(&now);
         if (double(now.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart) > TimeoutMs)
             return false;

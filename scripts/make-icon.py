@@ -12,10 +12,10 @@ import zlib
 from pathlib import Path
 
 SIZES = (48, 32, 24, 16)
-# Stored as PNG: a fifth of the bytes. Only high-resolution screens load these two; the 32 and 16 px images a
-# 96-dpi start-up reads stay plain bitmaps, so that start-up needs no image decoder (Windows Vista and later read
-# both kinds, at any size).
-PNG_SIZES = (48, 24)
+# Stored as PNG: a fifth of the bytes (Windows Vista and later read both kinds, at any size). The 16 px image, the
+# small icon of a 96-dpi start-up and its tray icon, stays a plain bitmap; the 32 px one, read at start for the
+# window's large icon, is PNG too, as the executable's size ceiling needs its 3 KB.
+PNG_SIZES = (48, 32, 24)
 CURSOR_SIZES = (32, 64)
 CURSOR_PNG_SIZES = CURSOR_SIZES
 SUPERSAMPLE = 6  # samples per pixel edge: enough for smooth edges at 16 px

@@ -67,7 +67,7 @@ HANDLE TargetBandChanged = nullptr;
 
 LRESULT CALLBACK TargetProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (Msg == WM_WINDOWPOSCHANGED) {
-        const LONG topmost = (::GetWindowLongW(Wnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        const LONG topmost = InTopmostBand(Wnd);
         if (topmost != TargetBandTime->Topmost) {
             LARGE_INTEGER now;
             ::QueryPerformanceCounter(&now);
@@ -147,7 +147,7 @@ void RunRound(TSeries& Series, HWND Target, int Pairs, const TBandTime* BandTime
         ::QueryPerformanceCounter(&start);
         PressF8(true);
         const bool seen = ::WaitForSingleObject(BandChanged, 2000) == WAIT_OBJECT_0 &&
-                          BandTime->Topmost == LONG(pin) && InBand(Target) == pin;
+                          BandTime->Topmost == LONG(pin) && InTopmostBand(Target) == pin;
         const double ms = CounterMs(BandTime->Counter - start.QuadPart);
         PressF8(false);
         // Whatever the program does after the band change is over before the next press.
@@ -163,7 +163,7 @@ void RunRound(TSeries& Series, HWND Target, int Pairs, const TBandTime* BandTime
     }
     EndProcess(program, shown);
     // The target leaves every round unpinned, whatever happened in it.
-    if (InBand(Target))
+    if (InTopmostBand(Target))
         ::SetWindowPos(Target, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 

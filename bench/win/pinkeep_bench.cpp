@@ -219,7 +219,7 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int) {
     EndProcess(app, shown);
     int stillPinned = 0;
     for (HWND wnd : targets)
-        stillPinned += InBand(wnd);
+        stillPinned += InTopmostBand(wnd);
     EndProcess(target, nullptr);
 
     std::printf(

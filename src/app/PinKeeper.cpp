@@ -22,13 +22,9 @@ bool MayConcernPin(DWORD Event, HWND Wnd, LONG IdObject, LONG IdChild) {
     const HWND desktop = ::GetDesktopWindow();
     if (Event == EVENT_OBJECT_REORDER && Wnd == desktop)
         return IdObject == OBJID_CLIENT || IdObject == OBJID_WINDOW;
-    if (IdObject != OBJID_WINDOW || ::GetAncestor(Wnd, GA_PARENT) != desktop)
+    if (IdObject != OBJID_WINDOW || !WindowManager::IsTopLevel(Wnd))
         return false;
-    // Every pinned window carries the mark, so a window of a pinned tree finds it on itself or an owner.
-    for (HWND wnd = Wnd; wnd; wnd = ::GetWindow(wnd, GW_OWNER))
-        if (WindowManager::PinMarkOf(wnd) != WindowManager::TPinMark::None)
-            return true;
-    return false;
+    return WindowManager::OwnerChainCarriesPinMark(Wnd);
 }
 
 // Where Windows tells that a window may have left the topmost band: the z-order changed, another window came

@@ -112,7 +112,7 @@ class TPinKeeper : public TWindowTarget {
 
   protected:
     LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
-    void WindowDestroyed() noexcept override { FWindow.release(); }
+    void WindowDestroyed() noexcept override { static_cast<void>(FWindow.release()); }
 
   private:
     // What is known of a pinned window, found by its handle.

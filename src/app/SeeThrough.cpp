@@ -13,12 +13,8 @@ const wchar_t SeeThroughClassName[] = L"KestrowSeeThroughWindow";
 HWND Wnd(TWindowHandle Window) {
     return WndFromHandle(Window);
 }
-bool IsLayered(HWND Wnd) {
-    return (::GetWindowLongW(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
-}
+using WindowManager::IsLayered;
 
-// A property holds a pointer-sized value; the program is built for 64 bits only, and the record needs them.
-static_assert(sizeof(HANDLE) >= sizeof(uint64_t));
 // The own state in one value: the colour key in the low 24 bits, the alpha above it, the flags above that,
 // the layered bit at 40 and bit 63 always set, so that a record is never 0, which reads as no record.
 constexpr uint64_t RecordPresent = uint64_t(1) << 63;
@@ -60,8 +56,8 @@ namespace {
 using TJob = TSeeThrough::TShared::TJob;
 
 void RemoveRecord(HWND Wnd) {
-    ::RemovePropW(Wnd, TSeeThrough::OwnStateProperty);
-    ::RemovePropW(Wnd, TSeeThrough::CopyProperty);
+    WindowManager::RemoveRecord(Wnd, TSeeThrough::OwnStateProperty);
+    WindowManager::RemoveRecord(Wnd, TSeeThrough::CopyProperty);
 }
 
 // The window's own state comes back; the record goes with it, or stays, for the next start, on a window that
@@ -70,12 +66,12 @@ void GiveBack(const TJob& Job) noexcept {
     const HWND wnd = Job.Wnd;
     if (!Job.Own.Valid || Job.Own.Layered || !IsLayered(wnd)) {
         if (Job.Own.Valid && Job.Own.Layered)
-            ::SetLayeredWindowAttributes(wnd, Job.Own.Key, Job.Own.Alpha, Job.Own.Flags);
+            WindowManager::SetLayeredAttributes(wnd, Job.Own.Key, Job.Own.Alpha, Job.Own.Flags);
         RemoveRecord(wnd);
         return;
     }
     // Its look comes back at once, without asking the window; only the style bit needs its thread.
-    ::SetLayeredWindowAttributes(wnd, 0, 255, LWA_ALPHA);
+    WindowManager::SetLayeredAttributes(wnd, 0, 255, LWA_ALPHA);
     // A hung window would hold this thread, and every window queued behind it, for good.
     if (!WindowManager::OtherThreadAnswers(wnd))
         return;
@@ -88,14 +84,14 @@ bool MakeSeeThrough(const TJob& Job, uint64_t Copy) noexcept {
     const HWND wnd = Job.Wnd;
     // Recorded on the window before anything changes, so that the state comes back after any end of the
     // program; a record already there holds the window's own state, which may show no longer.
-    if (!::GetPropW(wnd, TSeeThrough::OwnStateProperty)) {
+    if (!WindowManager::Record(wnd, TSeeThrough::OwnStateProperty)) {
         const uint64_t own = RecordPresent | uint64_t(Job.Own.Layered) << LayeredShift |
                              uint64_t(Job.Own.Flags & 0xFF) << FlagsShift |
                              uint64_t(Job.Own.Alpha) << AlphaShift | (Job.Own.Key & 0xFFFFFF);
-        if (!::SetPropW(wnd, TSeeThrough::OwnStateProperty, reinterpret_cast<HANDLE>(own)))
+        if (!WindowManager::SetRecord(wnd, TSeeThrough::OwnStateProperty, own))
             return false;
     }
-    ::SetPropW(wnd, TSeeThrough::CopyProperty, reinterpret_cast<HANDLE>(Copy));
+    WindowManager::SetRecord(wnd, TSeeThrough::CopyProperty, Copy);
     if (!IsLayered(wnd)) {
         if (!WindowManager::OtherThreadAnswers(wnd)) {
             RemoveRecord(wnd);
@@ -106,7 +102,7 @@ bool MakeSeeThrough(const TJob& Job, uint64_t Copy) noexcept {
     const BYTE alpha = BYTE(::MulDiv(255, Job.Percent, 100));
     // A colour key the window uses stays; only the alpha is ours.
     const DWORD flags = (Job.Own.Layered ? Job.Own.Flags & LWA_COLORKEY : 0) | LWA_ALPHA;
-    return ::SetLayeredWindowAttributes(wnd, Job.Own.Key, alpha, flags) != FALSE;
+    return WindowManager::SetLayeredAttributes(wnd, Job.Own.Key, alpha, flags);
 }
 } // namespace
 
@@ -148,7 +144,13 @@ DWORD WINAPI TSeeThrough::Work(void* Data) noexcept {
 }
 
 TSeeThrough::~TSeeThrough() {
-    RestoreAll();
+    // What the owner has not given back goes now. Nothing may leave a destructor: a window whose give-back
+    // could not even be queued keeps its record, and the next start gives it back.
+    try {
+        RestoreAll();
+    } catch (...) {
+        DebugTrace(L"A see-through window could not be given back at the end", 0);
+    }
     if (!FShared)
         return;
     ::AcquireSRWLockExclusive(&FShared->Lock);
@@ -189,7 +191,7 @@ bool TSeeThrough::CanChange(TWindowHandle Window) const {
     DWORD flags = 0;
     // A layered window without attributes paints its own per-pixel alpha (UpdateLayeredWindow): attributes
     // set on it would replace that picture, and it could never be given back.
-    return !IsLayered(wnd) || ::GetLayeredWindowAttributes(wnd, &key, &alpha, &flags);
+    return !IsLayered(wnd) || WindowManager::LayeredAttributes(wnd, key, alpha, flags);
 }
 
 TSeeThrough::TOwnState TSeeThrough::OwnState(HWND Wnd) {
@@ -197,7 +199,7 @@ TSeeThrough::TOwnState TSeeThrough::OwnState(HWND Wnd) {
     own.Valid = true;
     // A record on the window means it is not yet back in its own state (given back, but not yet taken, or
     // changed by another copy of the program): the record, not what shows, is its own.
-    if (const auto record = reinterpret_cast<uint64_t>(::GetPropW(Wnd, OwnStateProperty))) {
+    if (const uint64_t record = WindowManager::Record(Wnd, OwnStateProperty)) {
         own.Layered = (record >> LayeredShift & 1) != 0;
         own.Flags = DWORD(record >> FlagsShift & 0xFF);
         own.Alpha = BYTE(record >> AlphaShift);
@@ -206,7 +208,7 @@ TSeeThrough::TOwnState TSeeThrough::OwnState(HWND Wnd) {
     }
     own.Layered = IsLayered(Wnd);
     if (own.Layered)
-        ::GetLayeredWindowAttributes(Wnd, &own.Key, &own.Alpha, &own.Flags);
+        WindowManager::LayeredAttributes(Wnd, own.Key, own.Alpha, own.Flags);
     return own;
 }
 
@@ -262,12 +264,12 @@ void TSeeThrough::GiveAllBack(DWORD TimeoutMs) {
 void TSeeThrough::GiveBackOrphans() {
     const uint64_t self = WindowManager::ThisProgramCopy();
     for (const HWND wnd : WindowManager::TopLevelWindowsWith(CopyProperty)) {
-        const auto copy = reinterpret_cast<uint64_t>(::GetPropW(wnd, CopyProperty));
+        const uint64_t copy = WindowManager::Record(wnd, CopyProperty);
         if (copy == 0 || copy == self || WindowManager::ProgramCopyRuns(copy))
             continue;
         DebugTrace(L"A window made see-through by an earlier run gets its own state back");
         TOwnState own;
-        if (::GetPropW(wnd, OwnStateProperty))
+        if (WindowManager::Record(wnd, OwnStateProperty))
             own = OwnState(wnd);
         Queue(wnd, own, 100);
     }

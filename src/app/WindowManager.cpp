@@ -201,6 +201,33 @@ std::vector<HWND> TopLevelWindowsWith(const wchar_t* Property) {
     }
 }
 
+bool IsLayered(HWND Wnd) {
+    return (::GetWindowLongW(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+}
+
+bool LayeredAttributes(HWND Wnd, COLORREF& Key, BYTE& Alpha, DWORD& Flags) {
+    return ::GetLayeredWindowAttributes(Wnd, &Key, &Alpha, &Flags) != FALSE;
+}
+
+bool SetLayeredAttributes(HWND Wnd, COLORREF Key, BYTE Alpha, DWORD Flags) {
+    return ::SetLayeredWindowAttributes(Wnd, Key, Alpha, Flags) != FALSE;
+}
+
+// The program is built for 64 bits only, and a record needs them.
+static_assert(sizeof(HANDLE) >= sizeof(uint64_t));
+
+uint64_t Record(HWND Wnd, const wchar_t* Property) {
+    return reinterpret_cast<uint64_t>(::GetPropW(Wnd, Property));
+}
+
+bool SetRecord(HWND Wnd, const wchar_t* Property, uint64_t Value) {
+    return ::SetPropW(Wnd, Property, reinterpret_cast<HANDLE>(Value)) != FALSE;
+}
+
+void RemoveRecord(HWND Wnd, const wchar_t* Property) {
+    ::RemovePropW(Wnd, Property);
+}
+
 void SetLayeredStyle(HWND Wnd, bool Layered) {
     const LONG style = ::GetWindowLongW(Wnd, GWL_EXSTYLE);
     if (((style & WS_EX_LAYERED) != 0) == Layered)
@@ -220,6 +247,17 @@ TPinMark PinMarkOf(HWND Wnd) {
     default:
         return TPinMark::None;
     }
+}
+
+bool OwnerChainCarriesPinMark(HWND Wnd) {
+    for (HWND wnd = Wnd; wnd; wnd = ::GetWindow(wnd, GW_OWNER))
+        if (PinMarkOf(wnd) != TPinMark::None)
+            return true;
+    return false;
+}
+
+bool IsTopLevel(HWND Wnd) {
+    return ::GetAncestor(Wnd, GA_PARENT) == ::GetDesktopWindow();
 }
 
 bool SetPinMark(TWindowHandle Window, TPinMark Mark) {

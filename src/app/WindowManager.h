@@ -95,6 +95,17 @@ uint64_t ThisProgramCopy();
 bool ProgramCopyRuns(uint64_t Copy);
 // The top-level windows that carry the property, collected first and returned for the caller to work on.
 std::vector<HWND> TopLevelWindowsWith(const wchar_t* Property);
+// A window's layered state and the records kept on a window as its properties, for the see-through unit's
+// thread as well as this one: none of these sends the window anything or waits on it.
+bool IsLayered(HWND Wnd);
+// The attributes of a layered window; false for a window without them: not layered, or one that paints its
+// own per-pixel alpha (UpdateLayeredWindow).
+bool LayeredAttributes(HWND Wnd, COLORREF& Key, BYTE& Alpha, DWORD& Flags);
+bool SetLayeredAttributes(HWND Wnd, COLORREF Key, BYTE Alpha, DWORD Flags);
+// A record is a pointer-sized value; 0 reads as none.
+uint64_t Record(HWND Wnd, const wchar_t* Property);
+bool SetRecord(HWND Wnd, const wchar_t* Property, uint64_t Value);
+void RemoveRecord(HWND Wnd, const wchar_t* Property);
 // Sets or clears the window's layered style bit; a window that loses it is redrawn whole, frame and children,
 // as layered windows need. For another thread's window the style change is sent and waited for without a
 // bound (WM_STYLECHANGING, WM_STYLECHANGED): never on the user interface thread.
@@ -109,6 +120,11 @@ enum class TPinMark {
     OwnBand, // pinned while on top by its own program's choice: the band stays when the pin ends
 };
 TPinMark PinMarkOf(HWND Wnd);
+// Every pinned window carries the mark, so a window of a pinned tree finds it on itself or an owner. Reads
+// only what the window server keeps; asks the windows nothing.
+bool OwnerChainCarriesPinMark(HWND Wnd);
+// A window whose parent is the desktop. Asks the window nothing.
+bool IsTopLevel(HWND Wnd);
 // None takes the mark away. False when the window manager refused it (a window of higher rights).
 bool SetPinMark(TWindowHandle Window, TPinMark Mark);
 // The desktop (the shell's window and the other windows that draw it) or a taskbar. On Windows, pinning the

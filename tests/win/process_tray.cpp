@@ -1,13 +1,13 @@
 // The real program in the notification area, driven from outside as the shell and a user would: minimised it
 // leaves the taskbar for the tray with its icon's small image, a double click brings it back, and "退出(&X)"
 // in the tray menu ends it.
+#include "PrivateMessages.h"
 #include "ProcessHelpers.h"
 #include "TrayTestSupport.h"
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-const UINT TrayCallback = WM_APP + 1; // the program's tray notification message
 const UINT TrayIconId = 1;
 
 HWND TrayWindowOf(DWORD ProcessId) {
@@ -35,13 +35,13 @@ TEST(ProgramTray, MinimiseReopenAndExitFromTheTrayMenu) {
     ASSERT_NE(tray, nullptr);
 
     // The shell reports a double click as the mouse message in the low word of the callback.
-    ::PostMessageW(tray, TrayCallback, TrayIconId, WM_LBUTTONDBLCLK);
+    ::PostMessageW(tray, msg::TrayCallback, TrayIconId, WM_LBUTTONDBLCLK);
     EXPECT_TRUE(WaitFor([&] { return ::IsWindowVisible(main) && !::IsIconic(main); }));
     EXPECT_TRUE(WaitFor([&] { return !IconInTray(tray, TrayIconId); }));
 
     ::PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     ASSERT_TRUE(WaitFor([&] { return IconInTray(tray, TrayIconId); }));
-    ::PostMessageW(tray, TrayCallback, TrayIconId, WM_RBUTTONUP);
+    ::PostMessageW(tray, msg::TrayCallback, TrayIconId, WM_RBUTTONUP);
     std::vector<HWND> menus;
     ASSERT_TRUE(WaitFor([&] { return !(menus = OpenMenuWindows(program.Id())).empty(); }));
     ::PostMessageW(menus.front(), WM_CHAR, L'x', 1);

@@ -349,6 +349,63 @@ TEST_F(SeeThrough, AWindowThatStallsOverItsStyleHoldsTheMainWindowUpForNothing) 
     EXPECT_EQ(stalling.Stalls(), 2) << "the bit set once and taken away once";
 }
 
+namespace {
+// A window of a thread that stops taking messages once it is made, until released: what a hung program's
+// window is to the see-through unit's thread. It is never shown, so that nothing else of the program's looks
+// at it.
+class THungWindow {
+  public:
+    THungWindow() {
+        FRelease = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        FThread = std::thread([this] { Run(); });
+        FReady.wait(false);
+    }
+    ~THungWindow() {
+        Release();
+        FThread.join();
+        ::CloseHandle(FRelease);
+    }
+    HWND Handle() const { return FWnd; }
+    void Release() { ::SetEvent(FRelease); }
+
+  private:
+    void Run() {
+        FWnd = ::CreateWindowExW(0, L"STATIC", L"透 hung", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                 ::GetModuleHandleW(nullptr), nullptr);
+        FReady = true;
+        FReady.notify_all();
+        ::WaitForSingleObject(FRelease, INFINITE);
+        // Whatever was sent while the thread took nothing is answered before the window goes.
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+        ::DestroyWindow(FWnd);
+    }
+    std::thread FThread;
+    HWND FWnd = nullptr;
+    HANDLE FRelease = nullptr;
+    std::atomic<bool> FReady{false};
+};
+} // namespace
+
+// A style change waits on the window without a bound and the unit has one thread for every window: a window
+// that does not answer the probe before its style change is refused, and the window asked for next takes its
+// transparency promptly (a generous 2 s against a probe of 100 ms), while the main window goes on handling
+// its messages (the refusal comes back to it).
+TEST_F(SeeThrough, AHungWindowHoldsUpNoOtherWindowsTransparency) {
+    THungWindow hung;
+    const TWindowHandle hungHandle = HandleFromWnd(hung.Handle());
+    ASSERT_TRUE(AppForm->SeeThrough().Set(hungHandle, 50));
+    ASSERT_TRUE(AppForm->SeeThrough().Set(HandleFromWnd(Plain), 70));
+    const TLayeredState wanted{true, true, AlphaOf(70), LWA_ALPHA};
+    EXPECT_TRUE(PumpUntil([&] { return LayeredState(Plain) == wanted; }, 2000)) << LayeredState(Plain);
+    EXPECT_TRUE(PumpUntil([&] { return AppForm->SeeThrough().Level(hungHandle) == 100; }, 2000))
+        << "the hung window is not refused";
+    EXPECT_EQ(LayeredState(hung.Handle()), TLayeredState{});
+    EXPECT_FALSE(CarriesRecord(hung.Handle()));
+    hung.Release();
+}
+
 // The program's end waits about a second in all for the windows to take their own state back; a window that
 // stalls longer keeps the record of it, for the next start to give back.
 TEST_F(SeeThrough, TheEndWaitsForAStallingWindowAboutASecondAndLeavesItsRecord) {

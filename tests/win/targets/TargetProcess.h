@@ -1,6 +1,7 @@
 // Runs the target-window program as another process and finds its windows by title, for the tests of pinning,
 // bringing to the front and closing; the band is read from outside, as any other program would see it.
 #pragma once
+#include "Band.h"
 #include "Launch.h"
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -39,8 +40,3 @@ class TTargetProcess {
     std::vector<std::wstring> FTitles;
     TProcess FProcess;
 };
-
-// The band as seen from outside the window's process.
-inline bool InTopmostBand(HWND Wnd) {
-    return (::GetWindowLongW(Wnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-}
