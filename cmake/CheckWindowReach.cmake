@@ -24,11 +24,6 @@ set(vcl_calls SetWindowLongW GetLayeredWindowAttributes WindowFromPoint SendMess
     SendMessageCallbackW ShowWindowAsync GetShellWindow)
 set(property_calls SetPropW GetPropW RemovePropW)
 set(manager_units src/app/WindowManager.cpp src/app/WindowCatalogue.cpp)
-# TEMPORARY, until the pointing session and the keeper's rework land: the calls those units still make
-# themselves, each as <unit>|<function>|<text of its line>. Remove each when its unit asks the window manager.
-set(allowed
-    "src/app/Pinning.cpp|WindowFromPoint|::WindowFromPoint(Point)"
-    "src/app/Pinning.cpp|GetAncestor|::GetAncestor(window, GA_ROOT)")
 
 file(GLOB_RECURSE app_units RELATIVE ${ROOT} ${ROOT}/src/app/*.cpp ${ROOT}/src/app/*.h)
 file(GLOB_RECURSE vcl_units RELATIVE ${ROOT} ${ROOT}/src/vcl/*.cpp ${ROOT}/src/vcl/*.h)
@@ -98,20 +93,6 @@ foreach(unit IN LISTS app_units vcl_units)
       endif()
       if(call IN_LIST property_calls AND
          line MATCHES "${call}[ \t]*\\([ \t]*(F[A-Z][A-Za-z0-9_]*(\\.get\\(\\))?|Handle\\(\\))[ \t]*,")
-        continue()
-      endif()
-      set(excused FALSE)
-      foreach(allowance IN LISTS allowed)
-        string(REPLACE "|" ";" parts "${allowance}")
-        list(GET parts 0 allowed_unit)
-        list(GET parts 1 allowed_call)
-        list(GET parts 2 allowed_text)
-        string(FIND "${line}" "${allowed_text}" at)
-        if(unit STREQUAL allowed_unit AND call STREQUAL allowed_call AND NOT at EQUAL -1)
-          set(excused TRUE)
-        endif()
-      endforeach()
-      if(excused)
         continue()
       endif()
       string(REPLACE "${semicolon}" ";" original "${original}")

@@ -1,7 +1,8 @@
-// The main window's layout, creation, showing and closing, and the version text of its caption.
+// The main window: its layout, its collaborators made and wired, the thin handlers, the toggle behind every
+// way of pinning, and the version text of its caption.
 #include "FormApp.h"
-#include "ScopeExit.h"
 #include "DebugTrace.h"
+#include "HelpText.h"
 #include "VersionText.h"
 
 TAppForm* AppForm = nullptr;
@@ -92,10 +93,18 @@ TAppForm::TAppForm(TComponent* AOwner) : TForm(AOwner) {
         TWindowList::TParts{*this, *lbxProces, *miWinProcs, *pmeuTray, *pmeuItems});
     FWindowList->CloakedQuery = [](HWND Window) { return WindowManager::IsCloaked(Window); };
     FWindowList->ElevatedQuery = WindowManager::IsElevatedAboveUs;
+    FLines.emplace(TLineCommands::TParts{*this, *lbxProces, *FWindowList, *btnTopmost, *miTopMostProc,
+                                         *miOpacityProc, *miRestoreAllProcs, *FSeeThrough, *FPins});
+    FTray.emplace(TTray::TParts{*this, *trayIcon, *miWinProcs, *miRestoreAllWins, *FPins});
+    FPointing.emplace(*pickWindow);
     BindEvents();
 }
 
 TAppForm::~TAppForm() {
+    // From here on a refusal is not said, and the window has nowhere to go when minimised: both would reach
+    // the tray icon.
+    FRefusal.reset();
+    FTray.reset();
     // The tray icon goes first, while the form is whole: its removal waits on the shell, and whatever other
     // threads send meanwhile still finds every handler's state.
     delete trayIcon;
@@ -186,11 +195,10 @@ void TAppForm::BindEvents() {
 
 void TAppForm::FormCreate(TObject*) {
     SetCaption(Caption() + L" " + GetAppVersion());
-    FPins = std::make_unique<TPinKeeper>();
     FPins->OnChange = [this](TWindowHandle Window, TPinChange Change, TRefusal Refusal) {
         PinStateChanged(Window, Change, Refusal);
     };
-    FRefusalHint = std::make_unique<TBalloonHint>(Handle());
+    FRefusal.emplace(*this, *btnTopmost, *trayIcon);
     // What an earlier run left see-through when it ended without giving it back (ended from Task Manager, a
     // crash, a lost session).
     FSeeThrough->GiveBackOrphans();
@@ -223,6 +231,146 @@ void TAppForm::lbxProcesDrawItem(TWinControl*, int Index, RECT Rect, TOwnerDrawS
 
 void TAppForm::FormClose(TObject*, TCloseAction&) {
     hotKey->Release();
+}
+
+void TAppForm::FormResize(TObject*) {
+    // Without its tray (the form is being destroyed) the window has nowhere to go.
+    if (FTray)
+        FTray->MainWindowResized();
+}
+
+bool TAppForm::ToggleTopmost(TWindowHandle Window) {
+    // Every way of pinning passes here (F8 with the desktop in front after Win+D, a pick on the taskbar), and
+    // the shell is never a target: the registry is left as it is.
+    if (WindowManager::IsShell(Window))
+        return IsTopmost(Window);
+    // Windows would refuse the band anyway; the line has its answer already, asked when it was painted.
+    // The registry is asked last: for another process's window that is a question to the window server, and
+    // F8's way to the band is the one a user times.
+    if (const int line = FWindowList->LineOf(Window);
+        line >= 0 && FWindowList->LineElevated(line) && !IsTopmost(Window)) {
+        PinStateChanged(Window, TPinChange::Refused, TRefusal::AccessDenied);
+        return false;
+    }
+    return FPins->Toggle(Window);
+}
+
+void TAppForm::PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal Refusal) {
+    FLines->ShowPinChange(Window, Change);
+    if (Change == TPinChange::Refused && FRefusal)
+        FRefusal->Say(Refusal);
+    // A window no longer pinned, by whatever route, gets its own transparency back. Last: giving it back
+    // asks the window, and handlers of ours may run meanwhile.
+    if (!IsTopmost(Window))
+        FSeeThrough->Restore(Window);
+}
+
+void TAppForm::WinProcItemClick(TObject* Sender) {
+    auto* item = CheckedCast<TMenuItem>(Sender);
+    if (!item)
+        throw EInvalidCast();
+    ToggleTopmost(HandleFromTag(item->Tag));
+}
+
+void TAppForm::hotKeyPress(TObject*) {
+    ToggleTopmost(WindowManager::ForegroundWindow());
+}
+
+void TAppForm::btnTopmostClick(TObject*) {
+    ToggleSelected();
+}
+
+void TAppForm::lbxProcesClick(TObject*) {
+    FLines->ShowSelectedPinState();
+}
+
+void TAppForm::lbxProcesDblClick(TObject*) {
+    ToggleSelected();
+}
+
+void TAppForm::lbxProcesKeyDown(TObject*, WORD& Key) {
+    if (Key != VK_RETURN)
+        return;
+    ToggleSelected();
+    Key = 0;
+}
+
+void TAppForm::lbxProcesMouseMove(TObject*, int X, int Y) {
+    const int line = lbxProces->ItemAtPos(X, Y);
+    // Only a cut title is offered whole: a tip that repeats what the line shows would be noise.
+    lbxProces->SetHint(line >= 0 && FWindowList->TitleCut(line) ? lbxProces->Text(line) : String());
+}
+
+void TAppForm::pmeuItemsPopup(TObject*) {
+    FLines->MenuOpening();
+}
+
+void TAppForm::pmeuTrayPopup(TObject*) {
+    FTray->MenuOpening();
+}
+
+void TAppForm::miRestoreAllClick(TObject*) {
+    UnpinAll();
+}
+
+void TAppForm::miOpacityClick(TObject* Sender) {
+    auto* item = CheckedCast<TMenuItem>(Sender);
+    if (!item)
+        throw EInvalidCast();
+    SetSelectedOpacity(int(item->Tag));
+}
+
+void TAppForm::miPickClick(TObject*) {
+    StartPicking();
+}
+
+void TAppForm::pickWindowPick(TObject*, POINT Point) {
+    if (const std::optional<TWindowHandle> window = TPointingSession::TargetAt(Point)) {
+        ToggleTopmost(*window);
+        FLines->ShowSelectedPinState();
+    }
+}
+
+void TAppForm::miSwitchToThisWindowClick(TObject*) {
+    BringSelectedToFront();
+}
+
+void TAppForm::miCloseProcClick(TObject*) {
+    CloseSelected();
+}
+
+void TAppForm::miShowWinClick(TObject*) {
+    RestoreFromTray();
+}
+
+void TAppForm::trayIconDblClick(TObject*) {
+    RestoreFromTray();
+}
+
+void TAppForm::miExitClick(TObject*) {
+    Close();
+}
+
+void TAppForm::btnHelpClick(TObject*) {
+    ShowHelp();
+}
+
+void TAppForm::ToggleSelected() {
+    if (const std::optional<TWindowHandle> window = FLines->Selected()) {
+        ToggleTopmost(*window);
+        FLines->ShowSelectedPinState();
+    }
+}
+
+void TAppForm::UnpinAll() {
+    FPins->UnpinAll();
+    FLines->ShowSelectedPinState();
+}
+
+void TAppForm::ShowHelp() {
+    // No owner: the box must not disable the main window, and it stands alone while the window is in the
+    // tray. Its loop runs any handler of ours until it is dismissed; nothing is held across it.
+    ::MessageBoxW(nullptr, ExpandLineBreaks(HelpText).c_str(), HelpTitle, MB_ICONINFORMATION);
 }
 
 String GetAppVersion() {

@@ -6,15 +6,20 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "HotKey.h"
+#include "LineCommands.h"
 #include "Menus.h"
 #include "PinKeeper.h"
+#include "PointingSession.h"
+#include "RefusalNotice.h"
 #include "SeeThrough.h"
 #include "StdCtrls.h"
+#include "Tray.h"
 #include "WindowManager.h"
 #include "WindowList.h"
 #include "WindowPicker.h"
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TAppForm : public TForm {
   public:
@@ -79,24 +84,22 @@ class TAppForm : public TForm {
     void trayIconDblClick(TObject* Sender);
     void hotKeyPress(TObject* Sender);
 
-    // The commands, as the buttons, the menus and the tray run them.
+    // The commands, as the buttons, the menus and the tray run them; each is the work of the collaborator
+    // named for it, which the form made and wired.
     void ToggleSelected();
-    void BringSelectedToFront();
-    void CloseSelected();
+    void BringSelectedToFront() { FLines->BringSelectedToFront(); }
+    void CloseSelected() { FLines->CloseSelected(); }
     void ShowHelp();
-    void RestoreFromTray();
+    void RestoreFromTray() { FTray->RestoreMainWindow(); }
     // Unpins every window in the registry, each as a toggle would.
     void UnpinAll();
     // The next left click anywhere toggles the pin of the window clicked; Esc, a right click, a click on a
     // window of this program or of the shell, another program coming to the front or TimeoutMs without a
     // click end pointing without a change.
-    void StartPicking(UINT TimeoutMs = PickTimeoutMs);
-    static constexpr UINT PickTimeoutMs = 10000;
-    // The pin of the top-level window at a screen point, as a click while pointing toggles it; nothing for a
-    // window of this program or the shell.
-    void TogglePinAt(POINT Point);
+    void StartPicking(UINT TimeoutMs = PickTimeoutMs) { FPointing->Start(TimeoutMs); }
+    static constexpr UINT PickTimeoutMs = TPointingSession::DefaultTimeoutMs;
     // The selected window's opacity in percent (one of TSeeThrough::Levels); only a pinned window changes.
-    void SetSelectedOpacity(int Percent);
+    void SetSelectedOpacity(int Percent) { FLines->SetSelectedOpacity(Percent); }
     TSeeThrough& SeeThrough() { return *FSeeThrough; }
 
     // Refreshes the list and the tray submenu, or, while that cannot run, once it can (TWindowList::Refresh).
@@ -111,7 +114,7 @@ class TAppForm : public TForm {
     bool IsTopmost(TWindowHandle Window) const { return FPins->IsPinned(Window); }
     void WinProcItemClick(TObject* Sender);
 
-    // The pinned-window registry and its keeping, made with the window.
+    // The pinned-window registry and its keeping.
     const TIntList& TopmostList() const { return FPins->List(); }
     TPinKeeper& Pins() { return *FPins; }
     // Whether the refresh leaves a window out as cloaked: the system's answer unless a test names its own.
@@ -123,26 +126,23 @@ class TAppForm : public TForm {
     void SetElevatedQuery(std::function<bool(HWND Window)> Query) {
         FWindowList->ElevatedQuery = std::move(Query);
     }
-    // The balloon that says why a pin did not take, once one was shown.
-    const TBalloonHint* RefusalHint() const { return FRefusalHint.get(); }
+    // The balloon that says why a pin did not take; made with the window.
+    const TBalloonHint* RefusalHint() const { return FRefusal ? &FRefusal->Balloon() : nullptr; }
 
   private:
     void LoadLayout();
     void BindEvents();
     void PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal Refusal);
-    // The cue of a pin the window did not take: the warning sound, and the same words where the user is: a
-    // balloon on the pin button while the main window is shown, a notification from the tray icon while only
-    // that shows.
-    void SayPinRefused(TRefusal Refusal);
-    void ShowPinChange(TWindowHandle Window, TPinChange Change, TRefusal Refusal);
-    // The pin button's caption for the line selected now.
-    void ShowSelectedPinState();
 
-    std::unique_ptr<TPinKeeper> FPins;
-    std::unique_ptr<TBalloonHint> FRefusalHint;
+    std::unique_ptr<TPinKeeper> FPins = std::make_unique<TPinKeeper>();
+    std::optional<TRefusalNotice> FRefusal;
     std::unique_ptr<TSeeThrough> FSeeThrough = std::make_unique<TSeeThrough>();
     // The list's lines and the tray submenu's items, their refresh and the lines' painting.
     std::unique_ptr<TWindowList> FWindowList;
+    // Made once the layout has made the components they work on.
+    std::optional<TLineCommands> FLines;
+    std::optional<TTray> FTray;
+    std::optional<TPointingSession> FPointing;
 };
 
 extern TAppForm* AppForm;

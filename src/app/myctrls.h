@@ -1,6 +1,5 @@
 // The per-window entry that each line of the window list owns.
 #pragma once
-#include "Graphics.h"
 #include "SysUtils.h"
 #include "WindowHandle.h"
 
@@ -24,7 +23,6 @@ class TListBoxItem : public TObject {
         FIconHandle = Value;
         FIconHeight = Height;
     }
-    void SetIconHandle(HICON Value) { SetIconHandle(Value, TIcon(Value).Height()); }
     // The window's program runs with higher rights than this one; known once the line has asked.
     bool Elevated() const { return FElevated; }
     bool ElevationKnown() const { return FElevationKnown; }

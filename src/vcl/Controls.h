@@ -50,11 +50,9 @@ class TChildControl : public TWinControl {
     ~TChildControl() override;
     const wchar_t* ClassName() const override { return L"TChildControl"; }
 
-    TControlParent* Parent() const { return FParent; }
     int TabOrder = -1;
     bool TabStop = false;
     TPopupMenu* PopupMenu = nullptr;
-    TAnchors Anchors() const { return FAnchors; }
     // The control id its parent gave it, as notifications that carry no window handle name it.
     int Id() const { return FId; }
 

@@ -10,7 +10,6 @@ TBitmap& TMenuItem::Bitmap() {
 }
 
 TMenuItem* TMenuItem::Add(std::unique_ptr<TMenuItem> Item) {
-    Item->FParent = this;
     FItems.push_back(std::move(Item));
     return FItems.back().get();
 }

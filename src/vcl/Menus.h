@@ -30,7 +30,6 @@ class TMenuItem : public TComponent {
 
     int Count() const { return int(FItems.size()); }
     TMenuItem* Items(int Index) const { return FItems[size_t(Index)].get(); }
-    TMenuItem* Parent() const { return FParent; }
     // Appends the item, which from now on belongs to this one; returns it.
     TMenuItem* Add(std::unique_ptr<TMenuItem> Item);
     // Destroys every subitem, the last first.
@@ -42,7 +41,6 @@ class TMenuItem : public TComponent {
     friend class TPopupMenu;
     std::unique_ptr<TBitmap> FBitmap;
     std::vector<std::unique_ptr<TMenuItem>> FItems;
-    TMenuItem* FParent = nullptr;
     // The item's id in the native menu of the latest showing; 0 for an item made since.
     UINT FCommand = 0;
 };

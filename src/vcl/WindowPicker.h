@@ -1,7 +1,8 @@
 // Pointing at a window on the screen: a window of the program's own over the whole virtual screen, nearly
-// transparent, takes the next click, and shows the pin pointer while the pointer is over it. Nothing outside
-// the program changes: no system cursor, no hook; the system takes the window and its capture away with the
-// process, whenever that ends.
+// transparent, takes the next click, and shows the pin pointer while the pointer is over it. Presses are
+// swallowed; the left button's release reports its screen point once that window has gone, and which window
+// lies there is the caller's question. Nothing outside the program changes: no system cursor, no hook; the
+// system takes the window and its capture away with the process, whenever that ends.
 #pragma once
 #include "Component.h"
 #include "Handles.h"

@@ -171,7 +171,7 @@ TEST_F(ListDrawing, HeightRaisedBeforeThePaintIsTheHeightPaintingReaches) {
         for (int height : c.Icons) {
             icons.push_back(MakeTestIcon(height, RGB(0, 0, 200)));
             auto entry = std::make_unique<TListBoxItem>();
-            entry->SetIconHandle(icons.back().get());
+            entry->SetIconHandle(icons.back().get(), height);
             List().AddObject(L"高度 " + std::to_wstring(height), std::move(entry));
         }
         ::RedrawWindow(List().Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);

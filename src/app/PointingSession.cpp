@@ -1,0 +1,15 @@
+// Pointing at a window to toggle its pin: which window a click means.
+#include "PointingSession.h"
+#include "WindowManager.h"
+
+std::optional<TWindowHandle> TPointingSession::TargetAt(POINT Point) {
+    const TWindowHandle window = WindowManager::TopLevelWindowAt(Point);
+    // Where no window of a program lies, the system names its desktop window.
+    if (!window || window == HandleFromWnd(::GetDesktopWindow()) || WindowManager::IsShell(window))
+        return std::nullopt;
+    // A closed window has no process, and a window of this program is the program's business, not a pin.
+    const DWORD processId = WindowManager::WindowIdentity(window).ProcessId;
+    if (processId == 0 || processId == ::GetCurrentProcessId())
+        return std::nullopt;
+    return window;
+}

@@ -1,0 +1,14 @@
+// What the user is told when a window does not take its pin.
+#include "RefusalNotice.h"
+
+void TRefusalNotice::Say(TRefusal Refusal) {
+    ::MessageBeep(MB_ICONWARNING);
+    const wchar_t* title = L"无法置顶";
+    const wchar_t* text = Refusal == TRefusal::AccessDenied
+                              ? L"该窗口的程序以管理员身份运行，本程序无权移动它。"
+                              : L"该窗口没有接受置顶，可能是它的程序不允许。";
+    if (FMainWindow.Visible())
+        FBalloon.ShowWarning(FPinButton.Handle(), title, text);
+    else if (FTrayIcon.Visible())
+        FTrayIcon.ShowWarning(title, text);
+}

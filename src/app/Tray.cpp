@@ -1,0 +1,11 @@
+// The tray icon's menu as it opens.
+#include "Tray.h"
+
+void TTray::MenuOpening() {
+    // The registry as it is when the menu opens: pins may have come or gone since the refresh.
+    for (int i = 0; i < FParts.WindowsItem.Count(); ++i) {
+        TMenuItem* item = FParts.WindowsItem.Items(i);
+        item->Checked = FParts.Pins.IsPinned(HandleFromTag(item->Tag));
+    }
+    FParts.UnpinAllItem.Enabled = FParts.Pins.List().Count() > 0;
+}
