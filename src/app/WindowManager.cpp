@@ -90,10 +90,6 @@ TWindowHandle TopLevelWindowAt(POINT Point) {
     return window ? HandleFromWnd(::GetAncestor(window, GA_ROOT)) : 0;
 }
 
-bool IsHung(TWindowHandle Window) {
-    return ::IsHungAppWindow(WndFromHandle(Window)) != FALSE;
-}
-
 TWindowIdentity WindowIdentity(TWindowHandle Window) {
     TWindowIdentity identity;
     identity.ThreadId = ::GetWindowThreadProcessId(WndFromHandle(Window), &identity.ProcessId);

@@ -53,8 +53,6 @@ TWindowHandle RootOwner(TWindowHandle Window);
 // The top-level window at the root of whatever is under the screen point (GA_ROOT: the parent chain, never
 // the owners); 0 for none.
 TWindowHandle TopLevelWindowAt(POINT Point);
-// True once the system counts the window as not answering (five seconds on Windows); asks nothing of it.
-bool IsHung(TWindowHandle Window);
 
 // Who a window belongs to. A handle the window manager hands to a new window comes with another thread (and
 // usually process); a closed window's handle has none (0, 0).

@@ -44,6 +44,7 @@ bool TWindowPicker::Start(const wchar_t* CursorName, UINT TimeoutMs) {
     }
     ::SetCapture(window);
     ::SetTimer(window, TimeoutTimerId, TimeoutMs, nullptr);
+    FTimeoutMs = TimeoutMs;
     ShowPinCursor();
     return true;
 }

@@ -29,6 +29,8 @@ class TWindowPicker : public TComponent, public TWindowTarget {
     TPickEvent OnPick;
 
     static constexpr UINT_PTR TimeoutTimerId = 1;
+    // How long the pointing under way, or the last one, waits for a click.
+    UINT TimeoutMs() const { return FTimeoutMs; }
     // The picker's window; null while not pointing.
     HWND Handle() const { return FWindow.get(); }
     // The pin pointer as last shown, loaded for the dots per inch of the monitor under the pointer.
@@ -53,6 +55,7 @@ class TWindowPicker : public TComponent, public TWindowTarget {
     TUniqueCursor FCursor;
     // The DPI FCursor was loaded for; 0 for the system's default size.
     UINT FCursorDpi = 0;
+    UINT FTimeoutMs = 0;
     // The left button went down on the picker's window since pointing began.
     bool FLeftPressed = false;
 };

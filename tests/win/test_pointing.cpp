@@ -225,6 +225,13 @@ TEST_F(Pointing, EachEndingEndsPointingWithoutAChangeAndLeavesNothing) {
         {"capture taken", [] { ::SetCapture(AppForm->Handle()); }, TAppForm::PickTimeoutMs},
         {"the time's end", [] {}, shortTimeoutMs},
     };
+    // The menus start pointing with the time the README and the guide promise a user, ten seconds; the rows
+    // below end pointing well before it.
+    AppForm->StartPicking();
+    EXPECT_EQ(AppForm->pickWindow->TimeoutMs(), 10000u);
+    SendKey(VK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([] { return !PointingOn(); }, 5000));
+    PumpMessages(int(::GetDoubleClickTime()) + 100);
     for (const auto& ending : endings) {
         SCOPED_TRACE(ending.Ending);
         // Pointing starts from the main window's menu, with that window in front: a click on it finds it.
