@@ -91,8 +91,6 @@ TAppForm::TAppForm(TComponent* AOwner) : TForm(AOwner) {
     LoadLayout();
     FWindowList = std::make_unique<TWindowList>(
         TWindowList::TParts{*this, *lbxProces, *miWinProcs, *pmeuTray, *pmeuItems});
-    FWindowList->CloakedQuery = [](HWND Window) { return WindowManager::IsCloaked(Window); };
-    FWindowList->ElevatedQuery = WindowManager::IsElevatedAboveUs;
     FLines.emplace(TLineCommands::TParts{*this, *lbxProces, *FWindowList, *btnTopmost, *miTopMostProc,
                                          *miOpacityProc, *miRestoreAllProcs, *FSeeThrough, *FPins});
     FTray.emplace(TTray::TParts{*this, *trayIcon, *miWinProcs, *miRestoreAllWins, *FPins});

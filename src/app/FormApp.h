@@ -117,15 +117,8 @@ class TAppForm : public TForm {
     // The pinned-window registry and its keeping.
     const TIntList& TopmostList() const { return FPins->List(); }
     TPinKeeper& Pins() { return *FPins; }
-    // Whether the refresh leaves a window out as cloaked: the system's answer unless a test names its own.
-    void SetCloakedQuery(std::function<bool(HWND Window)> Query) {
-        FWindowList->CloakedQuery = std::move(Query);
-    }
-    // Whether a window's program runs with higher rights than this one (its line shows a shield): the
-    // system's answer unless a test names its own.
-    void SetElevatedQuery(std::function<bool(HWND Window)> Query) {
-        FWindowList->ElevatedQuery = std::move(Query);
-    }
+    // The list's lines and the tray submenu's items, made with the window.
+    TWindowList& WindowList() { return *FWindowList; }
     // The balloon that says why a pin did not take; made with the window.
     const TBalloonHint* RefusalHint() const { return FRefusal ? &FRefusal->Balloon() : nullptr; }
 

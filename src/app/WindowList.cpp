@@ -98,7 +98,7 @@ void TWindowList::RunRefresh(TRefreshFor Reason) {
         }
         const HWND window = FRefresh->Windows[i];
         // Cloaked windows (another virtual desktop's, say) are as far out of sight as hidden ones.
-        if (window == leftOut || !IsListable(window) || (CloakedQuery && CloakedQuery(window)))
+        if (window == leftOut || !IsListable(window) || FCalls.IsCloaked(window))
             continue;
         const std::wstring title = WindowTitle(window);
         if (title.empty())
@@ -161,7 +161,7 @@ bool TWindowList::LineElevated(int Index) {
     // Asked when the line is first painted, not at the refresh: only the lines in sight pay for the question,
     // which costs several round trips to the server under Wine, and rights never change in a process's life.
     if (!entry->ElevationKnown())
-        entry->SetElevated(ElevatedQuery && ElevatedQuery(WndFromHandle(entry->WindowHandle())));
+        entry->SetElevated(FCalls.IsElevated(WndFromHandle(entry->WindowHandle())));
     return entry->Elevated();
 }
 

@@ -8,6 +8,7 @@
 #include "PrivateMessages.h"
 #include "StdCtrls.h"
 #include "WindowHandle.h"
+#include "WindowManager.h"
 #include <windows.h>
 #include <cstdint>
 #include <functional>
@@ -67,10 +68,18 @@ class TWindowList {
     // Posts the refresh asked for meanwhile, if one was (a menu has closed).
     void PostPending();
 
-    // Whether the refresh leaves a window out as cloaked.
-    std::function<bool(HWND Window)> CloakedQuery;
-    // Whether a window's program runs with higher rights than this one (its line shows a shield).
-    std::function<bool(HWND Window)> ElevatedQuery;
+    // What the list asks of the system about other windows, in one place, as the keeper's calls: tests give
+    // their own to show what Wine never does (a cloaked window, a program of higher rights).
+    struct TWindowCalls {
+        // Whether the refresh leaves a window out as cloaked.
+        std::function<bool(HWND Window)> IsCloaked = [](HWND Window) {
+            return WindowManager::IsCloaked(Window);
+        };
+        // Whether a window's program runs with higher rights than this one (its line shows a shield).
+        std::function<bool(HWND Window)> IsElevated = WindowManager::IsElevatedAboveUs;
+    };
+    const TWindowCalls& WindowCalls() const { return FCalls; }
+    void SetWindowCalls(TWindowCalls Calls) { FCalls = std::move(Calls); }
     // Whether a window is pinned (its line shows the pin mark).
     std::function<bool(TWindowHandle Window)> IsPinned;
     // A click on one of the submenu's windows.
@@ -114,6 +123,7 @@ class TWindowList {
     TLineEnd LineEndOf(int Index, const RECT& Rect);
 
     TParts FParts;
+    TWindowCalls FCalls;
     // The system's shield, shared: borrowed, never destroyed. Null where the system has none.
     HICON FShield = nullptr;
     // What a window without an icon shows, in its line and its submenu item; shared as the shield is.

@@ -149,6 +149,14 @@ inline int TimesInRegistry(HWND Wnd) {
     return int(std::ranges::count(Registry(), Entry(Wnd)));
 }
 
+// The form's window list with some of its calls of the system replaced: Change edits a copy of the calls it
+// has.
+inline void ChangeListCalls(const std::function<void(TWindowList::TWindowCalls& Calls)>& Change) {
+    TWindowList::TWindowCalls calls = AppForm->WindowList().WindowCalls();
+    Change(calls);
+    AppForm->WindowList().SetWindowCalls(std::move(calls));
+}
+
 // The form's keeper with some of its calls of the system replaced: Change edits a copy of the calls it has.
 inline void ChangeKeeperCalls(const std::function<void(TPinKeeper::TWindowCalls& Calls)>& Change) {
     TPinKeeper::TWindowCalls calls = AppForm->Pins().WindowCalls();

@@ -403,11 +403,13 @@ TEST_F(ListDrawing, AnElevatedWindowsLineShowsAShieldAtItsEnd) {
     const HWND raised = elevatedProgram.Window(0), plainWindow = plainProgram.Window(0);
     int asked = 0; // by the lines painted
     const DWORD elevatedId = elevatedProgram.Id();
-    AppForm->SetElevatedQuery([elevatedId, &asked](HWND Window) {
-        ++asked;
-        DWORD processId = 0;
-        ::GetWindowThreadProcessId(Window, &processId);
-        return processId == elevatedId;
+    ChangeListCalls([elevatedId, &asked](TWindowList::TWindowCalls& Calls) {
+        Calls.IsElevated = [elevatedId, &asked](HWND Window) {
+            ++asked;
+            DWORD processId = 0;
+            ::GetWindowThreadProcessId(Window, &processId);
+            return processId == elevatedId;
+        };
     });
     ShowMainForm();
     ASSERT_TRUE(PumpUntil([] { return AllLinesAre(32); }));

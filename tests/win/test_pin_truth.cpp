@@ -261,7 +261,9 @@ TEST_F(PinTruth, AShieldedWindowsPinIsRefusedAtOnceWithoutAsking) {
     TBehavingWindow window(TBehaviour::Busy, 0);
     const HWND wnd = window.Handle();
     // Before the line is painted, which asks once for good.
-    AppForm->SetElevatedQuery([wnd](HWND Window) { return Window == wnd; });
+    ChangeListCalls([wnd](TWindowList::TWindowCalls& Calls) {
+        Calls.IsElevated = [wnd](HWND Window) { return Window == wnd; };
+    });
     Select(wnd);
     int requests = 0;
     ChangeKeeperCalls([&requests](TPinKeeper::TWindowCalls& Calls) {

@@ -510,7 +510,9 @@ TEST_F(WindowList, CloakedWindowsAreLeftOutOfTheListAndTheSubmenu) {
     EXPECT_EQ(LinesOf(cloaked.Handle()).size(), 1u) << "Wine answers: not cloaked";
 
     const HWND hidden = cloaked.Handle();
-    AppForm->SetCloakedQuery([hidden](HWND Window) { return Window == hidden; });
+    ChangeListCalls([hidden](TWindowList::TWindowCalls& Calls) {
+        Calls.IsCloaked = [hidden](HWND Window) { return Window == hidden; };
+    });
     Refresh();
     EXPECT_TRUE(LinesOf(cloaked.Handle()).empty());
     EXPECT_EQ(LinesOf(shown.Handle()).size(), 1u);
