@@ -157,11 +157,37 @@ inline void ChangeListCalls(const std::function<void(TWindowList::TWindowCalls& 
     AppForm->WindowList().SetWindowCalls(std::move(calls));
 }
 
+// Runs every message through the program's own loop (which tells a control's tooltip of the mouse) until the
+// condition holds or the time is up; false when it never held.
+inline bool LoopUntil(const std::function<bool()>& Condition, int TimeoutMs = 3000) {
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+         std::chrono::steady_clock::now() < end;
+         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT)) {
+        Application->ProcessMessages();
+        if (Condition())
+            return true;
+    }
+    return false;
+}
+
 // The form's keeper with some of its calls of the system replaced: Change edits a copy of the calls it has.
 inline void ChangeKeeperCalls(const std::function<void(TPinKeeper::TWindowCalls& Calls)>& Change) {
     TPinKeeper::TWindowCalls calls = AppForm->Pins().WindowCalls();
     Change(calls);
     AppForm->Pins().SetWindowCalls(std::move(calls));
+}
+
+// The form's keeper refuses every pin at once as Windows refuses one for a window of a program with higher
+// rights (ERROR_ACCESS_DENIED); unpins go through.
+inline void RefusePinsAsForAnAdministratorsWindow() {
+    ChangeKeeperCalls([](TPinKeeper::TWindowCalls& Calls) {
+        Calls.RequestBand = [](TWindowHandle, bool Topmost, bool) {
+            if (!Topmost)
+                return true;
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        };
+    });
 }
 
 inline TListBox& List() {

@@ -142,17 +142,6 @@ TEST_F(CommandsTest, TheLineUnderTheRestingPointerShowsItsCutTitleWholeInAToolti
         ::SetWindowPos(FTargets->Window(i), nullptr, 760, 40 + 180 * int(i), 240, 160,
                        SWP_NOZORDER | SWP_NOACTIVATE);
     HWND list = AppForm->lbxProces->Handle();
-    // Every message through the program's loop, which tells the list of the mouse.
-    auto loopUntil = [](const std::function<bool()>& Condition, int TimeoutMs = 3000) {
-        for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
-             std::chrono::steady_clock::now() < end;
-             ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT)) {
-            Application->ProcessMessages();
-            if (Condition())
-                return true;
-        }
-        return false;
-    };
     auto restOn = [&](int Line) {
         const RECT r = AppForm->lbxProces->ItemRect(Line);
         POINT at{r.left + 20, (r.top + r.bottom) / 2};
@@ -160,7 +149,7 @@ TEST_F(CommandsTest, TheLineUnderTheRestingPointerShowsItsCutTitleWholeInAToolti
         ::ClientToScreen(list, &screen);
         ::SetCursorPos(screen.x, screen.y);
         // The display's report of where the pointer was may still be on its way: it is let in first.
-        loopUntil([] { return false; }, 200);
+        LoopUntil([] { return false; }, 200);
         ::PostMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
     };
     auto tipShown = [] {
@@ -174,11 +163,11 @@ TEST_F(CommandsTest, TheLineUnderTheRestingPointerShowsItsCutTitleWholeInAToolti
         const std::wstring title = WindowText(FTargets->Window(size_t(target)));
         if (target == 1) {
             // Given the time a tip would take, under the same loop.
-            EXPECT_FALSE(loopUntil(tipShown, 1500)) << "a title shown whole raises no tip";
+            EXPECT_FALSE(LoopUntil(tipShown, 1500)) << "a title shown whole raises no tip";
             EXPECT_EQ(AppForm->lbxProces->Hint(), L"");
             continue;
         }
-        EXPECT_TRUE(loopUntil(tipShown)) << target;
+        EXPECT_TRUE(LoopUntil(tipShown)) << target;
         EXPECT_EQ(AppForm->lbxProces->Hint(), title);
         wchar_t text[512] = {};
         TOOLINFOW info{};
@@ -192,7 +181,7 @@ TEST_F(CommandsTest, TheLineUnderTheRestingPointerShowsItsCutTitleWholeInAToolti
     // Hidden, as it hides by itself after a while, the tip is taken down: its timer would otherwise watch the
     // resting pointer for as long as it rests.
     ::SendMessageW(AppForm->lbxProces->HintHandle(), TTM_POP, 0, 0);
-    EXPECT_TRUE(loopUntil([] { return AppForm->lbxProces->HintHandle() == nullptr; }));
+    EXPECT_TRUE(LoopUntil([] { return AppForm->lbxProces->HintHandle() == nullptr; }));
 }
 
 TEST_F(CommandsTest, BringToFrontRestoresMinimisedAndMaximisedWindows) {

@@ -221,14 +221,7 @@ TEST_F(PinTruth, APinRefusedAtOnceIsSaidWithItsReason) {
     TBehavingWindow window(TBehaviour::Busy, 0);
     const HWND wnd = window.Handle();
     Select(wnd);
-    ChangeKeeperCalls([](TPinKeeper::TWindowCalls& Calls) {
-        Calls.RequestBand = [](TWindowHandle, bool Topmost, bool) {
-            if (!Topmost)
-                return true;
-            ::SetLastError(ERROR_ACCESS_DENIED);
-            return false;
-        };
-    });
+    RefusePinsAsForAnAdministratorsWindow();
     TDebugOutput trace;
     AppForm->ToggleSelected();
     EXPECT_FALSE(Pinned(wnd));

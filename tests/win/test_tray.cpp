@@ -393,14 +393,7 @@ TEST_F(Tray, AnIconTheShellRefusesIsTracedOnce) {
 TEST_F(Tray, APinRefusedWhileInTheTrayIsSaidByTheIcon) {
     TTargetProcess targets({L"托盘 拒绝"});
     const HWND target = targets.Window(0);
-    ChangeKeeperCalls([](TPinKeeper::TWindowCalls& Calls) {
-        Calls.RequestBand = [](TWindowHandle, bool Topmost, bool) {
-            if (!Topmost)
-                return true;
-            ::SetLastError(ERROR_ACCESS_DENIED);
-            return false;
-        };
-    });
+    RefusePinsAsForAnAdministratorsWindow();
     Minimise();
     ASSERT_TRUE(InTray());
     static std::vector<std::pair<DWORD, NOTIFYICONDATAW>> calls;

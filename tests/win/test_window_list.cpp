@@ -352,20 +352,9 @@ TEST_F(WindowList, TheProgramsTooltipAndBalloonAreNeverListed) {
     POINT at{r.left + 20, (r.top + r.bottom) / 2}, screen = at;
     ::ClientToScreen(list, &screen);
     ::SetCursorPos(screen.x, screen.y);
-    // Every message through the program's loop, which tells the tip of the mouse.
-    auto loopUntil = [](const std::function<bool()>& Condition) {
-        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-             std::chrono::steady_clock::now() < end;
-             ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT)) {
-            Application->ProcessMessages();
-            if (Condition())
-                return true;
-        }
-        return false;
-    };
-    loopUntil([] { return false; });
+    LoopUntil([] { return false; });
     ::PostMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-    ASSERT_TRUE(loopUntil([] {
+    ASSERT_TRUE(LoopUntil([] {
         const HWND tip = AppForm->lbxProces->HintHandle();
         return tip && ::IsWindowVisible(tip);
     }));
