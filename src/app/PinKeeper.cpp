@@ -24,7 +24,7 @@ bool MayConcernPin(DWORD Event, HWND Wnd, LONG IdObject, LONG IdChild) {
         return IdObject == OBJID_CLIENT || IdObject == OBJID_WINDOW;
     if (IdObject != OBJID_WINDOW || !WindowManager::IsTopLevel(Wnd))
         return false;
-    return WindowManager::OwnerChainCarriesPinMark(Wnd);
+    return WindowManager::OwnerChainCarriesBandMark(Wnd);
 }
 
 // Where Windows tells that a window may have left the topmost band: the z-order changed, another window came
@@ -146,15 +146,15 @@ bool TPinKeeper::Pin(TWindowHandle Window) {
     // A window on top without a pin's mark is there by its own program's choice and keeps its band when the
     // pin ends; one with the mark of a band given by a copy of the program (pins outlive it) goes back. The
     // mark goes on before the request, so that a window in the band by our doing always carries it.
-    const WindowManager::TPinMark before = WindowManager::PinMarkOf(WndFromHandle(Window));
-    const bool ownBand = WindowManager::InTopmostBand(Window) && before != WindowManager::TPinMark::Band;
-    WindowManager::SetPinMark(Window,
-                              ownBand ? WindowManager::TPinMark::OwnBand : WindowManager::TPinMark::Band);
+    const WindowManager::TBandMark before = WindowManager::BandMarkOf(Window);
+    const bool ownBand = WindowManager::InTopmostBand(Window) && before != WindowManager::TBandMark::Band;
+    WindowManager::SetBandMark(Window,
+                               ownBand ? WindowManager::TBandMark::OwnBand : WindowManager::TBandMark::Band);
     // The request goes first: it is what F8's user waits for. A closed window, or the null handle F8 sees
     // with no foreground window, fails it and is nothing to pin, nor to say anything of.
     if (!FCalls.RequestBand(Window, true, true)) {
         const DWORD error = ::GetLastError();
-        WindowManager::SetPinMark(Window, before);
+        WindowManager::SetBandMark(Window, before);
         if (WindowManager::IsWindowAlive(Window)) {
             Trace(L"window %08X: the topmost band was refused; not pinned", Window);
             Changed(Window, TPinChange::Refused,
@@ -332,7 +332,7 @@ void TPinKeeper::Departure(TWindowHandle Window, ULONGLONG Now) {
     record.Awaited = true;
     record.FirstAnswerAt = 0;
     record.OwnBand = false;
-    WindowManager::SetPinMark(Window, WindowManager::TPinMark::Band);
+    WindowManager::SetBandMark(Window, WindowManager::TBandMark::Band);
     if (!FCalls.RequestBand(Window, true, false) && Record(Window)) {
         Trace(L"window %08X: the topmost band was refused; let go", Window);
         Remove(Window);
@@ -353,7 +353,7 @@ void TPinKeeper::Remove(TWindowHandle Window) {
     // The mark goes with the pin, from the window pinned here and never from a stranger under its handle;
     // after the window's move, so that a window in the band by our doing never lacks it.
     if (FCalls.IdentityOf(Window) == record->Identity)
-        WindowManager::SetPinMark(Window, WindowManager::TPinMark::None);
+        WindowManager::SetBandMark(Window, WindowManager::TBandMark::None);
     std::erase_if(FRecords, [Window](const TPinRecord& Record) { return Record.Window == Window; });
     FTopmostList.Delete(FTopmostList.IndexOf(HandleToInt64(Window)));
     if (FTopmostList.Count() == 0)

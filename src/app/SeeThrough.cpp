@@ -4,6 +4,7 @@
 #include "DebugTrace.h"
 #include "ScopeExit.h"
 #include "SysUtils.h"
+#include "WindowCatalogue.h"
 #include <algorithm>
 #include <memory>
 
@@ -263,7 +264,8 @@ void TSeeThrough::GiveAllBack(DWORD TimeoutMs) {
 
 void TSeeThrough::GiveBackOrphans() {
     const uint64_t self = WindowManager::ThisProgramCopy();
-    for (const HWND wnd : WindowManager::TopLevelWindowsWith(CopyProperty)) {
+    // The catalogue's enumeration only collects; the records are read afterwards.
+    for (const HWND wnd : TopLevelWindows()) {
         const uint64_t copy = WindowManager::Record(wnd, CopyProperty);
         if (copy == 0 || copy == self || WindowManager::ProgramCopyRuns(copy))
             continue;

@@ -174,29 +174,6 @@ bool ProgramCopyRuns(uint64_t Copy) {
     return runs;
 }
 
-std::vector<HWND> TopLevelWindowsWith(const wchar_t* Property) {
-    struct TSearch {
-        const wchar_t* Property;
-        std::vector<HWND> Found;
-    } search{Property, {}};
-    // The callback only collects, into room made beforehand, so that nothing in it can throw through the
-    // enumeration; a full collection is made again with more room.
-    for (size_t room = 64;; room *= 2) {
-        search.Found.clear();
-        search.Found.reserve(room);
-        ::EnumWindows(
-            [](HWND Wnd, LPARAM Data) -> BOOL {
-                auto* s = reinterpret_cast<TSearch*>(Data);
-                if (::GetPropW(Wnd, s->Property))
-                    s->Found.push_back(Wnd);
-                return s->Found.size() < s->Found.capacity();
-            },
-            reinterpret_cast<LPARAM>(&search));
-        if (search.Found.size() < room)
-            return search.Found;
-    }
-}
-
 bool IsLayered(HWND Wnd) {
     return (::GetWindowLongW(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
 }
@@ -234,20 +211,20 @@ void SetLayeredStyle(HWND Wnd, bool Layered) {
         ::RedrawWindow(Wnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
-TPinMark PinMarkOf(HWND Wnd) {
-    switch (reinterpret_cast<uintptr_t>(::GetPropW(Wnd, PinMarkProperty))) {
-    case uintptr_t(TPinMark::Band):
-        return TPinMark::Band;
-    case uintptr_t(TPinMark::OwnBand):
-        return TPinMark::OwnBand;
+TBandMark BandMarkOf(TWindowHandle Window) {
+    switch (reinterpret_cast<uintptr_t>(::GetPropW(WndFromHandle(Window), PinMarkProperty))) {
+    case uintptr_t(TBandMark::Band):
+        return TBandMark::Band;
+    case uintptr_t(TBandMark::OwnBand):
+        return TBandMark::OwnBand;
     default:
-        return TPinMark::None;
+        return TBandMark::None;
     }
 }
 
-bool OwnerChainCarriesPinMark(HWND Wnd) {
+bool OwnerChainCarriesBandMark(HWND Wnd) {
     for (HWND wnd = Wnd; wnd; wnd = ::GetWindow(wnd, GW_OWNER))
-        if (PinMarkOf(wnd) != TPinMark::None)
+        if (BandMarkOf(HandleFromWnd(wnd)) != TBandMark::None)
             return true;
     return false;
 }
@@ -256,9 +233,9 @@ bool IsTopLevel(HWND Wnd) {
     return ::GetAncestor(Wnd, GA_PARENT) == ::GetDesktopWindow();
 }
 
-bool SetPinMark(TWindowHandle Window, TPinMark Mark) {
+bool SetBandMark(TWindowHandle Window, TBandMark Mark) {
     HWND wnd = WndFromHandle(Window);
-    if (Mark == TPinMark::None)
+    if (Mark == TBandMark::None)
         return ::RemovePropW(wnd, PinMarkProperty) != nullptr || !::GetPropW(wnd, PinMarkProperty);
     return ::SetPropW(wnd, PinMarkProperty, reinterpret_cast<HANDLE>(uintptr_t(Mark))) != FALSE;
 }

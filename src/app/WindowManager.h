@@ -4,7 +4,6 @@
 #include "WindowHandle.h"
 #include <windows.h>
 #include <cstdint>
-#include <vector>
 
 namespace WindowManager {
 // How long a toggle waits for a window of another thread to show the band it asked for. A window that takes
@@ -91,8 +90,6 @@ uint64_t ThisProgramCopy();
 // False once that copy has ended (its id gone, now another process's, or a process that has exited while
 // something still holds its handle). A process that cannot be asked counts as running.
 bool ProgramCopyRuns(uint64_t Copy);
-// The top-level windows that carry the property, collected first and returned for the caller to work on.
-std::vector<HWND> TopLevelWindowsWith(const wchar_t* Property);
 // A window's layered state and the records kept on a window as its properties, for the see-through unit's
 // thread as well as this one: none of these sends the window anything or waits on it.
 bool IsLayered(HWND Wnd);
@@ -112,19 +109,19 @@ void SetLayeredStyle(HWND Wnd, bool Layered);
 // The mark a pin leaves on the window itself, where it outlives the program and any copy of it finds it: a
 // window the program moved into the topmost band is told apart from one that was there by its own program's
 // choice when it was pinned. Another process's window carries it as well as one of ours.
-enum class TPinMark {
+enum class TBandMark {
     None,    // not pinned by any copy of the program, or given back
     Band,    // pinned, and put into the band by the program
     OwnBand, // pinned while on top by its own program's choice: the band stays when the pin ends
 };
-TPinMark PinMarkOf(HWND Wnd);
+TBandMark BandMarkOf(TWindowHandle Window);
 // Every pinned window carries the mark, so a window of a pinned tree finds it on itself or an owner. Reads
 // only what the window server keeps; asks the windows nothing.
-bool OwnerChainCarriesPinMark(HWND Wnd);
+bool OwnerChainCarriesBandMark(HWND Wnd);
 // A window whose parent is the desktop. Asks the window nothing.
 bool IsTopLevel(HWND Wnd);
 // None takes the mark away. False when the window manager refused it (a window of higher rights).
-bool SetPinMark(TWindowHandle Window, TPinMark Mark);
+bool SetBandMark(TWindowHandle Window, TBandMark Mark);
 // The desktop (the shell's window and the other windows that draw it) or a taskbar. On Windows, pinning the
 // desktop hides the taskbar, and a taskbar is in the band by its own choice: neither is ever a target.
 // Reading a window's class asks nothing of the window.

@@ -7,7 +7,7 @@
 #include "TestWindows.h"
 
 namespace {
-using WindowManager::TPinMark;
+using WindowManager::TBandMark;
 
 class OwnBand : public AppFixture {
   protected:
@@ -57,12 +57,14 @@ TEST_F(OwnBand, AWindowOnTopByItsOwnChoiceStaysThereWhenItsPinEndsByAnyRoute) {
         route.Pin();
         ASSERT_TRUE(Pinned(Own));
         EXPECT_TRUE(InTopmostBand(Own));
-        EXPECT_EQ(WindowManager::PinMarkOf(Own), TPinMark::OwnBand) << "its band is marked as its own";
+        EXPECT_EQ(WindowManager::BandMarkOf(HandleFromWnd(Own)), TBandMark::OwnBand)
+            << "its band is marked as its own";
         route.Unpin();
         ASSERT_FALSE(Pinned(Own));
         Settle();
         EXPECT_TRUE(InTopmostBand(Own)) << "the pin's end took away a band it never gave";
-        EXPECT_EQ(WindowManager::PinMarkOf(Own), TPinMark::None) << "the mark goes with the pin";
+        EXPECT_EQ(WindowManager::BandMarkOf(HandleFromWnd(Own)), TBandMark::None)
+            << "the mark goes with the pin";
     }
 }
 
@@ -70,13 +72,13 @@ TEST_F(OwnBand, AWindowOnTopByItsOwnChoiceStaysThereWhenItsPinEndsByAnyRoute) {
 TEST_F(OwnBand, UnpinAllGivesBackOnlyTheBandItGave) {
     ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(A)));
     ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(Own)));
-    EXPECT_EQ(WindowManager::PinMarkOf(A), TPinMark::Band);
+    EXPECT_EQ(WindowManager::BandMarkOf(HandleFromWnd(A)), TBandMark::Band);
     AppForm->UnpinAll();
     EXPECT_TRUE(PumpUntil([this] { return !InTopmostBand(A); }, 1000));
     Settle();
     EXPECT_TRUE(InTopmostBand(Own));
     for (HWND wnd : {A, Own})
-        EXPECT_EQ(WindowManager::PinMarkOf(wnd), TPinMark::None);
+        EXPECT_EQ(WindowManager::BandMarkOf(HandleFromWnd(wnd)), TBandMark::None);
 }
 
 // A pin outlives the copy that made it, and so does its mark: a new copy (a keeper made afresh) finds the
@@ -89,8 +91,8 @@ TEST_F(OwnBand, AnEarlierCopysPinIsUnpinnedForReal) {
         ASSERT_TRUE(earlier.Toggle(HandleFromWnd(Own)));
     }
     ASSERT_TRUE(InTopmostBand(A)) << "pins outlive the keeper";
-    ASSERT_EQ(WindowManager::PinMarkOf(A), TPinMark::Band);
-    ASSERT_EQ(WindowManager::PinMarkOf(Own), TPinMark::OwnBand);
+    ASSERT_EQ(WindowManager::BandMarkOf(HandleFromWnd(A)), TBandMark::Band);
+    ASSERT_EQ(WindowManager::BandMarkOf(HandleFromWnd(Own)), TBandMark::OwnBand);
     for (HWND wnd : {A, Own}) {
         EXPECT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(wnd)));
         EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(wnd)));
@@ -108,7 +110,7 @@ TEST_F(OwnBand, AWindowPutBackByTheKeepingLeavesTheBandWithItsPin) {
     PumpMessages(int(TPinKeeper::CheckIntervalMs) + 100);
     ::SetWindowPos(Own, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ASSERT_TRUE(PumpUntil([this] { return InTopmostBand(Own); }, 1500)) << "put back";
-    EXPECT_EQ(WindowManager::PinMarkOf(Own), TPinMark::Band);
+    EXPECT_EQ(WindowManager::BandMarkOf(HandleFromWnd(Own)), TBandMark::Band);
     EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(Own)));
     EXPECT_TRUE(PumpUntil([this] { return !InTopmostBand(Own); }, 1000));
 }
