@@ -12,4 +12,10 @@ filter=${2:-*}
 win_build "$tests" >/dev/null
 wine_session
 wineserver -p
-wine "$BUILD/win/tests/win/$tests.exe" --gtest_brief=1 "--gtest_filter=$filter" </dev/null | tr -d '\r'
+# To a file, not a pipe: the prefix's services inherit the program's output and would hold a pipe open for
+# as long as the persistent server runs.
+log="$BUILD/wine-test-$tests.log"
+status=0
+wine "$BUILD/win/tests/win/$tests.exe" --gtest_brief=1 "--gtest_filter=$filter" </dev/null >"$log" 2>&1 || status=$?
+tr -d '\r' <"$log"
+exit "$status"

@@ -4,6 +4,7 @@
 #include "DebugTrace.h"
 #include "HelpText.h"
 #include "VersionText.h"
+#include "WindowCatalogue.h"
 
 TAppForm* AppForm = nullptr;
 
@@ -163,15 +164,18 @@ void TAppForm::BindEvents() {
     OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
     OnResize = bind(&TAppForm::FormResize);
     SetMessageHandler(TWindowList::CM_PENDINGREFRESH, [this](TMessage&) { FWindowList->RunPending(); });
-    // The session's end, or an installer's restart manager, ends the program without its destructors: the
-    // windows get their own state back before the answer.
-    SetMessageHandler(WM_QUERYENDSESSION, [this](TMessage& Message) {
-        FSeeThrough->GiveAllBack(TSeeThrough::GiveBackMs);
-        Message.Result = TRUE;
-    });
+    // The question only asks: the user or another program may still cancel the sign-out, and the session
+    // then goes on as it was.
+    SetMessageHandler(WM_QUERYENDSESSION, [](TMessage& Message) { Message.Result = TRUE; });
+    // The session's end ends the program without its destructors once this returns: the windows get their
+    // own state back first. An installer's restart manager (ENDSESSION_CLOSEAPP) waits for the program to
+    // end, as a close of its main window ends it.
     SetMessageHandler(WM_ENDSESSION, [this](TMessage& Message) {
-        if (Message.WParam)
-            FSeeThrough->GiveAllBack(TSeeThrough::GiveBackMs);
+        if (!Message.WParam)
+            return;
+        FSeeThrough->GiveAllBack(TSeeThrough::GiveBackMs);
+        if ((Message.LParam & ENDSESSION_CLOSEAPP) != 0)
+            ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
     });
     lbxProces->OnDrawItem = [this](TWinControl* Control, int Index, RECT Rect, TOwnerDrawState State) {
         lbxProcesDrawItem(Control, Index, Rect, State);
@@ -186,6 +190,7 @@ void TAppForm::BindEvents() {
     lbxProces->OnMouseMove = [this](TObject* Sender, int X, int Y) { lbxProcesMouseMove(Sender, X, Y); };
     hotKey->OnPress = bind(&TAppForm::hotKeyPress);
     pickWindow->OnPick = [this](TObject* Sender, POINT Point) { pickWindowPick(Sender, Point); };
+    pickWindow->OnEnd = bind(&TAppForm::pickWindowEnd);
     pmeuTray->OnClose = pmeuItems->OnClose = [this](TObject*) { FWindowList->PostPending(); };
     trayIcon->PopupMenu = pmeuTray;
     trayIcon->OnDblClick = bind(&TAppForm::trayIconDblClick);
@@ -197,9 +202,11 @@ void TAppForm::FormCreate(TObject*) {
         PinStateChanged(Window, Change, Refusal);
     };
     FRefusal.emplace(*this, *btnTopmost, *trayIcon);
-    // What an earlier run left see-through when it ended without giving it back (ended from Task Manager, a
-    // crash, a lost session).
-    FSeeThrough->GiveBackOrphans();
+    // What an earlier run left pinned or see-through when it ended (closed, ended from Task Manager, a
+    // crash, a lost session): its pins are taken up, its transparency given back. One enumeration for both.
+    const std::vector<HWND> windows = TopLevelWindows();
+    FPins->TakeUpEarlierPins(windows);
+    FSeeThrough->GiveBackOrphans(windows);
     // Every copy of the program gets the same atom and so the same id. A held key toggles once: the key
     // press raises one event per press, whatever repeats the system sends.
     hotKey->Register(L"MyHotKey", VK_F8);
@@ -327,6 +334,17 @@ void TAppForm::pickWindowPick(TObject*, POINT Point) {
         ToggleTopmost(*window);
         FLines->ShowSelectedPinState();
     }
+}
+
+void TAppForm::pickWindowEnd(TObject*) {
+    FPins->HoldPutBacks(false);
+}
+
+void TAppForm::StartPicking(UINT TimeoutMs) {
+    // A pinned window put back while pointing would rise above the picker's window and take the click.
+    FPins->HoldPutBacks(true);
+    if (!FPointing->Start(TimeoutMs))
+        FPins->HoldPutBacks(false);
 }
 
 void TAppForm::miSwitchToThisWindowClick(TObject*) {

@@ -77,6 +77,7 @@ class TAppForm : public TForm {
     void miRestoreAllClick(TObject* Sender);
     void miOpacityClick(TObject* Sender);
     void pickWindowPick(TObject* Sender, POINT Point);
+    void pickWindowEnd(TObject* Sender);
     void miSwitchToThisWindowClick(TObject* Sender);
     void miCloseProcClick(TObject* Sender);
     void miShowWinClick(TObject* Sender);
@@ -96,7 +97,7 @@ class TAppForm : public TForm {
     // The next left click anywhere toggles the pin of the window clicked; Esc, a right click, a click on a
     // window of this program or of the shell, another program coming to the front or TimeoutMs without a
     // click end pointing without a change.
-    void StartPicking(UINT TimeoutMs = PickTimeoutMs) { FPointing->Start(TimeoutMs); }
+    void StartPicking(UINT TimeoutMs = PickTimeoutMs);
     static constexpr UINT PickTimeoutMs = TPointingSession::DefaultTimeoutMs;
     // The selected window's opacity in percent (one of TSeeThrough::Levels); only a pinned window changes.
     void SetSelectedOpacity(int Percent) { FLines->SetSelectedOpacity(Percent); }

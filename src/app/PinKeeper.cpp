@@ -8,7 +8,8 @@
 
 namespace {
 // The class of the keepers' windows, by which the callbacks without a context find them.
-constexpr wchar_t KeeperClassName[] = L"KestrowKeeperWindow";
+// A running copy is known by one of them, too (WindowManager::ProgramCopyRuns).
+constexpr const wchar_t* KeeperClassName = WindowManager::CopyWindowClass;
 
 // Whether a notice may concern a pinned window, told from the notice and the windows' marks alone. The
 // notices come from every window of the desktop, and the ones that pass cost a walk through the thread's
@@ -50,6 +51,8 @@ TPinKeeper::TPinKeeper() {
                                     ::GetModuleHandleW(nullptr), static_cast<TWindowTarget*>(this)));
     if (!FWindow)
         DebugTrace(L"the keeper of pins has no window: pins are not kept");
+    else
+        WindowManager::AnnounceCopy(FWindow.get());
 }
 
 LRESULT TPinKeeper::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
@@ -144,17 +147,21 @@ bool TPinKeeper::Toggle(TWindowHandle Window) {
 
 bool TPinKeeper::Pin(TWindowHandle Window) {
     // A window on top without a pin's mark is there by its own program's choice and keeps its band when the
-    // pin ends; one with the mark of a band given by a copy of the program (pins outlive it) goes back. The
-    // mark goes on before the request, so that a window in the band by our doing always carries it.
-    const WindowManager::TBandMark before = WindowManager::BandMarkOf(Window);
-    const bool ownBand = WindowManager::InTopmostBand(Window) && before != WindowManager::TBandMark::Band;
-    WindowManager::SetBandMark(Window,
-                               ownBand ? WindowManager::TBandMark::OwnBand : WindowManager::TBandMark::Band);
+    // pin ends; one with the mark of a band given by a copy of the program (pins outlive it) goes back, and
+    // so does one this run asked out of the band that has not left it yet: it is still in the band by our
+    // doing. The mark goes on before the request, so that a window in the band by our doing always carries
+    // it.
+    const uint64_t before = WindowManager::PinMark(Window);
+    const bool inBand = WindowManager::InTopmostBand(Window);
+    const bool ownBand =
+        inBand && Marks::DecodePinMark(before).Band != Marks::TBand::Band && !DemotedLately(Window, inBand);
+    WindowManager::SetPinMark(
+        Window, Marks::EncodePinMark(ownBand ? Marks::TBand::OwnBand : Marks::TBand::Band, FCopy));
     // The request goes first: it is what F8's user waits for. A closed window, or the null handle F8 sees
     // with no foreground window, fails it and is nothing to pin, nor to say anything of.
     if (!FCalls.RequestBand(Window, true, true)) {
         const DWORD error = ::GetLastError();
-        WindowManager::SetBandMark(Window, before);
+        WindowManager::SetPinMark(Window, before);
         if (WindowManager::IsWindowAlive(Window)) {
             Trace(L"window %08X: the topmost band was refused; not pinned", Window);
             Changed(Window, TPinChange::Refused,
@@ -184,8 +191,25 @@ bool TPinKeeper::OwnBand(TWindowHandle Window) {
 }
 
 void TPinKeeper::Demote(TWindowHandle Window, bool Activate) {
-    if (!FCalls.RequestBand(Window, false, Activate) && WindowManager::IsWindowAlive(Window))
-        Trace(L"window %08X: leaving the topmost band was refused", Window);
+    if (!FCalls.RequestBand(Window, false, Activate)) {
+        if (WindowManager::IsWindowAlive(Window))
+            Trace(L"window %08X: leaving the topmost band was refused", Window);
+        return;
+    }
+    std::erase_if(FDemoted, [Window](const TDemoted& Demoted) { return Demoted.Window == Window; });
+    if (FDemoted.size() >= MaxDemoted)
+        FDemoted.erase(FDemoted.begin());
+    FDemoted.push_back({Window, FCalls.Now()});
+}
+
+bool TPinKeeper::DemotedLately(TWindowHandle Window, bool InBand) {
+    const ULONGLONG now = FCalls.Now();
+    // Once seen out of the band, or long after, the request has landed: what shows is the window's own.
+    std::erase_if(FDemoted, [&](const TDemoted& Demoted) {
+        return now - Demoted.At >= ReturnMemoryMs || (Demoted.Window == Window && !InBand);
+    });
+    return std::any_of(FDemoted.begin(), FDemoted.end(),
+                       [Window](const TDemoted& Demoted) { return Demoted.Window == Window; });
 }
 
 void TPinKeeper::Unpin(TWindowHandle Window) {
@@ -316,6 +340,10 @@ void TPinKeeper::Answered(TWindowHandle Window) {
 
 void TPinKeeper::Departure(TWindowHandle Window, ULONGLONG Now) {
     TPinRecord& record = *Record(Window);
+    // A window put back now would rise above whatever holds the put-backs (the picker's window over the
+    // screen); the departure stays, and the check after the hold asks again.
+    if (FHoldPutBacks)
+        return;
     record.Departed = false;
     // Only departures soon after each return make a row; a window that stayed a while starts afresh.
     record.Departures =
@@ -332,7 +360,7 @@ void TPinKeeper::Departure(TWindowHandle Window, ULONGLONG Now) {
     record.Awaited = true;
     record.FirstAnswerAt = 0;
     record.OwnBand = false;
-    WindowManager::SetBandMark(Window, WindowManager::TBandMark::Band);
+    WindowManager::SetPinMark(Window, Marks::EncodePinMark(Marks::TBand::Band, FCopy));
     if (!FCalls.RequestBand(Window, true, false) && Record(Window)) {
         Trace(L"window %08X: the topmost band was refused; let go", Window);
         Remove(Window);
@@ -341,6 +369,7 @@ void TPinKeeper::Departure(TWindowHandle Window, ULONGLONG Now) {
 }
 
 void TPinKeeper::Add(TWindowHandle Window, bool OwnBand) {
+    std::erase_if(FDemoted, [Window](const TDemoted& Demoted) { return Demoted.Window == Window; });
     FRecords.push_back({Window, FCalls.IdentityOf(Window), OwnBand});
     FTopmostList.Add(HandleToInt64(Window));
     StartKeeping();
@@ -353,7 +382,7 @@ void TPinKeeper::Remove(TWindowHandle Window) {
     // The mark goes with the pin, from the window pinned here and never from a stranger under its handle;
     // after the window's move, so that a window in the band by our doing never lacks it.
     if (FCalls.IdentityOf(Window) == record->Identity)
-        WindowManager::SetBandMark(Window, WindowManager::TBandMark::None);
+        WindowManager::SetPinMark(Window, 0);
     std::erase_if(FRecords, [Window](const TPinRecord& Record) { return Record.Window == Window; });
     FTopmostList.Delete(FTopmostList.IndexOf(HandleToInt64(Window)));
     if (FTopmostList.Count() == 0)
@@ -401,4 +430,46 @@ void TPinKeeper::StopKeeping() {
     FKeeping = false;
     ::KillTimer(FWindow.get(), KeepTimerId);
     FHooks.clear();
+}
+
+void TPinKeeper::TakeUpEarlierPins(const std::vector<HWND>& Windows) {
+    // Whether a copy runs is asked once per copy: a copy that ended left all its marks at once.
+    std::vector<std::pair<uint64_t, bool>> copies;
+    const auto runs = [&copies](uint64_t Copy) {
+        for (const auto& [copy, running] : copies)
+            if (copy == Copy)
+                return running;
+        copies.emplace_back(Copy, WindowManager::ProgramCopyRuns(Copy));
+        return copies.back().second;
+    };
+    for (const HWND wnd : Windows) {
+        const TWindowHandle window = HandleFromWnd(wnd);
+        const uint64_t value = WindowManager::PinMark(window);
+        if (value == 0 || Record(window))
+            continue;
+        const Marks::TPinMark mark = Marks::DecodePinMark(value);
+        // A running copy's pins are its own, this one's included (a form made again in the same process).
+        if (mark.Band != Marks::TBand::None && (Marks::MadeBy(mark, FCopy) || runs(mark.Copy)))
+            continue;
+        // A mark is believed only while the window shows what it says: a window out of the band has been let
+        // go by someone, and a value never written by the program is anyone's.
+        if (mark.Band == Marks::TBand::None || !WindowManager::InTopmostBand(window)) {
+            WindowManager::SetPinMark(window, 0);
+            continue;
+        }
+        WindowManager::SetPinMark(window, Marks::EncodePinMark(mark.Band, FCopy));
+        Add(window, mark.Band == Marks::TBand::OwnBand);
+        // Seen in the band just now.
+        Back(*Record(window), FCalls.Now());
+        Changed(window, TPinChange::Toggled);
+    }
+}
+
+void TPinKeeper::HoldPutBacks(bool Hold) {
+    if (FHoldPutBacks == Hold)
+        return;
+    FHoldPutBacks = Hold;
+    // The departures seen meanwhile are asked about again at once.
+    if (!Hold && FKeeping)
+        ::PostMessageW(FWindow.get(), CM_KEEPPINS, 0, 0);
 }

@@ -90,6 +90,14 @@ class TPinKeeper : public TWindowTarget {
     // Unpins every window pinned here, each move queued and none awaited: the way out when a pinned window
     // covers the screen waits on nothing. A handle now of another window is left to the check.
     void UnpinAll();
+    // Takes up, in the order given, the windows pinned by a copy of the program that no longer runs and
+    // still in the band, as pinned here, each keeping what its mark says of its own band; a mark on a window
+    // out of the band, or one the program cannot have written, is removed. A running copy's pins are left
+    // to it.
+    void TakeUpEarlierPins(const std::vector<HWND>& Windows);
+    // While held, a pinned window that left the band is not put back (it would rise above the picker's
+    // window while the user points); the check after the hold puts it back.
+    void HoldPutBacks(bool Hold);
     // Confirms awaited pins, puts back (queued, never waiting) pinned windows that left the band, forgets
     // closed windows and handles now of another window, and asks the windows it is unsure of whether they
     // run.
@@ -134,6 +142,9 @@ class TPinKeeper : public TWindowTarget {
     bool Pin(TWindowHandle Window);
     void Unpin(TWindowHandle Window);
     bool OwnBand(TWindowHandle Window);
+    // True while a request of ours to leave the band may not have landed: the window seen in the band is
+    // still there by our doing.
+    bool DemotedLately(TWindowHandle Window, bool InBand);
     // Asks the window back into the normal band; a refusal leaves a trace.
     void Demote(TWindowHandle Window, bool Activate);
     // The window left the band and answers: asked back once, or let go.
@@ -157,12 +168,22 @@ class TPinKeeper : public TWindowTarget {
     void Trace(const wchar_t* Format, TWindowHandle Window);
 
     TWindowCalls FCalls;
+    // This copy of the program, as its pin marks name it.
+    uint64_t FCopy = WindowManager::ThisProgramCopy();
     TUniqueWindow FWindow;
     TIntList FTopmostList;
     std::vector<TPinRecord> FRecords;
     // Windows whose toggle is waiting on the window manager.
     std::vector<TWindowHandle> FToggling;
     bool FKeeping = false;
+    bool FHoldPutBacks = false;
+    // Windows asked out of the band lately, not yet seen out of it; a few at most.
+    struct TDemoted {
+        TWindowHandle Window;
+        ULONGLONG At;
+    };
+    static constexpr size_t MaxDemoted = 16;
+    std::vector<TDemoted> FDemoted;
     unsigned FChecks = 0;
     unsigned FNoticesTaken = 0;
     std::vector<TUniqueWinEventHook> FHooks;

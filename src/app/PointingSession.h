@@ -13,8 +13,9 @@ class TPointingSession {
 
     static constexpr UINT DefaultTimeoutMs = 10000;
     // The next left click anywhere raises the picker's OnPick with its point; Esc, a right click, another
-    // program coming to the front or TimeoutMs without a click end pointing without a pick.
-    void Start(UINT TimeoutMs = DefaultTimeoutMs) { FPicker.Start(L"PINCURSOR", TimeoutMs); }
+    // program coming to the front or TimeoutMs without a click end pointing without a pick. False when
+    // pointing could not start.
+    bool Start(UINT TimeoutMs = DefaultTimeoutMs) { return FPicker.Start(L"PINCURSOR", TimeoutMs); }
     // The window a pick at a screen point means: the top-level window there; nothing for a window of this
     // program, for the desktop or the shell. The picker's window is gone by the time it reports the point, so
     // the window found is the one the user saw under the pointer.

@@ -4,9 +4,9 @@
 #include "DebugTrace.h"
 #include "ScopeExit.h"
 #include "SysUtils.h"
-#include "WindowCatalogue.h"
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 const wchar_t SeeThroughClassName[] = L"KestrowSeeThroughWindow";
@@ -15,11 +15,6 @@ HWND Wnd(TWindowHandle Window) {
     return WndFromHandle(Window);
 }
 using WindowManager::IsLayered;
-
-// The own state in one value: the colour key in the low 24 bits, the alpha above it, the flags above that,
-// the layered bit at 40 and bit 63 always set, so that a record is never 0, which reads as no record.
-constexpr uint64_t RecordPresent = uint64_t(1) << 63;
-constexpr int AlphaShift = 24, FlagsShift = 32, LayeredShift = 40;
 } // namespace
 
 // What the unit's thread shares with the object. It is freed by whichever lets it go last: the object at its
@@ -61,6 +56,43 @@ void RemoveRecord(HWND Wnd) {
     WindowManager::RemoveRecord(Wnd, TSeeThrough::CopyProperty);
 }
 
+Marks::TLook LookOf(const TSeeThrough::TOwnState& Own) {
+    return {Own.Layered, Own.Key, Own.Alpha, Own.Flags};
+}
+
+TSeeThrough::TOwnState OwnStateOf(const Marks::TLook& Look) {
+    return {true, Look.Layered, Look.Key, Look.Alpha, Look.Flags};
+}
+
+// The look the window shows; nothing for a layered window without attributes (it paints its own per-pixel
+// alpha). Reads only what the window server keeps.
+std::optional<Marks::TLook> ShownLook(HWND Wnd) {
+    if (!IsLayered(Wnd))
+        return Marks::TLook{};
+    COLORREF key = 0;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    if (!WindowManager::LayeredAttributes(Wnd, key, alpha, flags))
+        return std::nullopt;
+    return Marks::TLook{true, key, alpha, flags};
+}
+
+// The own look a window's record gives, believed only while it is a value the program writes and the window
+// still shows a look the program set over it. Any other record is removed and the window left as it is: a
+// record is anyone's to write, and a window whose program changed its look since has a look of its own.
+std::optional<Marks::TLook> VouchedRecord(HWND Wnd) {
+    const uint64_t value = WindowManager::Record(Wnd, TSeeThrough::OwnStateProperty);
+    const std::optional<Marks::TLook> own = value ? Marks::DecodeOwnLook(value) : std::nullopt;
+    const std::optional<Marks::TLook> shown = own ? ShownLook(Wnd) : std::nullopt;
+    if (own && shown && Marks::ShowsProgramsLook(*shown, *own))
+        return own;
+    if (value || WindowManager::Record(Wnd, TSeeThrough::CopyProperty)) {
+        DebugTrace(L"A see-through record the window does not bear out is removed");
+        RemoveRecord(Wnd);
+    }
+    return std::nullopt;
+}
+
 // The window's own state comes back; the record goes with it, or stays, for the next start, on a window that
 // does not answer.
 void GiveBack(const TJob& Job) noexcept {
@@ -85,13 +117,9 @@ bool MakeSeeThrough(const TJob& Job, uint64_t Copy) noexcept {
     const HWND wnd = Job.Wnd;
     // Recorded on the window before anything changes, so that the state comes back after any end of the
     // program; a record already there holds the window's own state, which may show no longer.
-    if (!WindowManager::Record(wnd, TSeeThrough::OwnStateProperty)) {
-        const uint64_t own = RecordPresent | uint64_t(Job.Own.Layered) << LayeredShift |
-                             uint64_t(Job.Own.Flags & 0xFF) << FlagsShift |
-                             uint64_t(Job.Own.Alpha) << AlphaShift | (Job.Own.Key & 0xFFFFFF);
-        if (!WindowManager::SetRecord(wnd, TSeeThrough::OwnStateProperty, own))
-            return false;
-    }
+    if (!WindowManager::Record(wnd, TSeeThrough::OwnStateProperty) &&
+        !WindowManager::SetRecord(wnd, TSeeThrough::OwnStateProperty, Marks::EncodeOwnLook(LookOf(Job.Own))))
+        return false;
     WindowManager::SetRecord(wnd, TSeeThrough::CopyProperty, Copy);
     if (!IsLayered(wnd)) {
         if (!WindowManager::OtherThreadAnswers(wnd)) {
@@ -100,10 +128,9 @@ bool MakeSeeThrough(const TJob& Job, uint64_t Copy) noexcept {
         }
         WindowManager::SetLayeredStyle(wnd, true);
     }
-    const BYTE alpha = BYTE(::MulDiv(255, Job.Percent, 100));
     // A colour key the window uses stays; only the alpha is ours.
-    const DWORD flags = (Job.Own.Layered ? Job.Own.Flags & LWA_COLORKEY : 0) | LWA_ALPHA;
-    return WindowManager::SetLayeredAttributes(wnd, Job.Own.Key, alpha, flags);
+    const Marks::TLook look = Marks::SeeThroughLook(LookOf(Job.Own), Job.Percent);
+    return WindowManager::SetLayeredAttributes(wnd, look.Key, look.Alpha, look.Flags);
 }
 } // namespace
 
@@ -196,17 +223,12 @@ bool TSeeThrough::CanChange(TWindowHandle Window) const {
 }
 
 TSeeThrough::TOwnState TSeeThrough::OwnState(HWND Wnd) {
+    // A record the window bears out means it is not yet back in its own state (given back, but not yet
+    // taken, or changed by another copy of the program): the record, not what shows, is its own.
+    if (const std::optional<Marks::TLook> recorded = VouchedRecord(Wnd))
+        return OwnStateOf(*recorded);
     TOwnState own;
     own.Valid = true;
-    // A record on the window means it is not yet back in its own state (given back, but not yet taken, or
-    // changed by another copy of the program): the record, not what shows, is its own.
-    if (const uint64_t record = WindowManager::Record(Wnd, OwnStateProperty)) {
-        own.Layered = (record >> LayeredShift & 1) != 0;
-        own.Flags = DWORD(record >> FlagsShift & 0xFF);
-        own.Alpha = BYTE(record >> AlphaShift);
-        own.Key = COLORREF(record & 0xFFFFFF);
-        return own;
-    }
     own.Layered = IsLayered(Wnd);
     if (own.Layered)
         WindowManager::LayeredAttributes(Wnd, own.Key, own.Alpha, own.Flags);
@@ -236,8 +258,14 @@ bool TSeeThrough::Set(TWindowHandle Window, int Percent) {
 
 void TSeeThrough::Restore(TWindowHandle Window) {
     const TOriginal* found = Find(Window);
-    if (!found)
+    if (!found) {
+        // A window an ended copy left see-through is within reach of every way back to its own look.
+        const HWND wnd = Wnd(Window);
+        if (const uint64_t copy = WindowManager::Record(wnd, CopyProperty);
+            copy && copy != FCopy && !WindowManager::ProgramCopyRuns(copy))
+            GiveBackEarlier(wnd);
         return;
+    }
     const TOriginal original = *found;
     std::erase_if(FOriginals, [Window](const TOriginal& O) { return O.Window == Window; });
     if (WindowManager::WindowIdentity(Window) == original.Identity)
@@ -262,18 +290,31 @@ void TSeeThrough::GiveAllBack(DWORD TimeoutMs) {
     FWaitedMs += DWORD(::GetTickCount64() - start);
 }
 
-void TSeeThrough::GiveBackOrphans() {
-    const uint64_t self = WindowManager::ThisProgramCopy();
-    // The catalogue's enumeration only collects; the records are read afterwards.
-    for (const HWND wnd : TopLevelWindows()) {
+void TSeeThrough::GiveBackOrphans(const std::vector<HWND>& Windows) {
+    // Whether a copy runs is asked once per copy: a copy that ended left all its records at once.
+    std::vector<std::pair<uint64_t, bool>> copies;
+    const auto runs = [&copies](uint64_t Copy) {
+        for (const auto& [copy, running] : copies)
+            if (copy == Copy)
+                return running;
+        copies.emplace_back(Copy, WindowManager::ProgramCopyRuns(Copy));
+        return copies.back().second;
+    };
+    for (const HWND wnd : Windows) {
         const uint64_t copy = WindowManager::Record(wnd, CopyProperty);
-        if (copy == 0 || copy == self || WindowManager::ProgramCopyRuns(copy))
+        if (!copy && !WindowManager::Record(wnd, OwnStateProperty))
             continue;
+        // A record of this copy's is a form's of this process, given back when that form went.
+        if (copy == FCopy || (copy && runs(copy)))
+            continue;
+        GiveBackEarlier(wnd);
+    }
+}
+
+void TSeeThrough::GiveBackEarlier(HWND Wnd) {
+    if (const std::optional<Marks::TLook> own = VouchedRecord(Wnd)) {
         DebugTrace(L"A window made see-through by an earlier run gets its own state back");
-        TOwnState own;
-        if (WindowManager::Record(wnd, OwnStateProperty))
-            own = OwnState(wnd);
-        Queue(wnd, own, 100);
+        Queue(Wnd, OwnStateOf(*own), 100);
     }
 }
 
@@ -289,7 +330,7 @@ void TSeeThrough::Queue(HWND Wnd, const TOwnState& Own, int Percent) {
                                         ::GetModuleHandleW(nullptr), static_cast<TWindowTarget*>(this)));
         auto shared = std::make_unique<TShared>();
         shared->Answer = FWindow.get();
-        shared->Copy = WindowManager::ThisProgramCopy();
+        shared->Copy = FCopy;
         shared->Wake = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
         shared->Idle = ::CreateEventW(nullptr, TRUE, TRUE, nullptr);
         shared->Jobs.reserve(8);

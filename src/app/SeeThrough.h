@@ -16,7 +16,7 @@ class TSeeThrough : public TWindowTarget {
     TSeeThrough& operator=(const TSeeThrough&) = delete;
 
     // The levels offered, in percent of opacity, from opaque down.
-    static constexpr int Levels[] = {100, 90, 80, 70, 60, 50};
+    static constexpr const auto& Levels = Marks::SeeThroughLevels;
     // The longest the program waits, in all, at its end for windows to take their own state back. A window
     // that takes longer keeps the record of its state on itself, for the next start.
     static constexpr DWORD GiveBackMs = 1000;
@@ -41,9 +41,10 @@ class TSeeThrough : public TWindowTarget {
     // Gives back every window see-through here, and waits up to TimeoutMs in all for them to take it, as the
     // session's end needs before the program answers. Messages sent to this thread run meanwhile.
     void GiveAllBack(DWORD TimeoutMs);
-    // Gives back the windows that a copy of the program which no longer runs made see-through. Asks nothing
-    // of this run's windows or of those of a copy that still runs.
-    void GiveBackOrphans();
+    // Gives back the windows among these that a copy of the program which no longer runs made see-through
+    // and that still show it; a record a window does not bear out is removed. Asks nothing of this run's
+    // windows or of those of a copy that still runs.
+    void GiveBackOrphans(const std::vector<HWND>& Windows);
     int Count() const { return int(FOriginals.size()); }
     // True while requests wait for the unit's thread or it works on one.
     bool Busy() const;
@@ -78,9 +79,13 @@ class TSeeThrough : public TWindowTarget {
     // Hands the request to the unit's thread, started on the first one.
     void Queue(HWND Wnd, const TOwnState& Own, int Percent);
     static TOwnState OwnState(HWND Wnd);
+    // Gives back a window of an ended copy, if its record holds.
+    void GiveBackEarlier(HWND Wnd);
     static DWORD WINAPI Work(void* Shared) noexcept;
 
     std::vector<TOriginal> FOriginals;
+    // This copy of the program, as its records name it.
+    uint64_t FCopy = WindowManager::ThisProgramCopy();
     // The state the unit's thread shares, which outlives this object while the thread is held by a window.
     TShared* FShared = nullptr;
     HANDLE FThread = nullptr;

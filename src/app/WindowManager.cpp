@@ -4,10 +4,6 @@
 #include <optional>
 
 namespace {
-// A property of the window: the window server keeps it with the window, readable and writable from any
-// process of the desktop, until a copy of the program takes it away or the window is destroyed.
-constexpr wchar_t PinMarkProperty[] = L"Kestrow.Pinned";
-
 // The integrity level of a process's token (the last subauthority of its label: 0x2000 medium, 0x3000 high);
 // nothing when the process or its token cannot be read.
 std::optional<DWORD> IntegrityLevel(HANDLE Process) {
@@ -157,21 +153,27 @@ TWindowHandle ForegroundWindow() {
 uint64_t ThisProgramCopy() {
     FILETIME created{}, exited{}, kernel{}, user{};
     ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
-    return uint64_t(::GetCurrentProcessId()) << 32 | StartMilliseconds(created);
+    return Marks::CopyOf(::GetCurrentProcessId(), StartMilliseconds(created));
+}
+
+void AnnounceCopy(HWND OwnWindow) {
+    ::SetPropW(OwnWindow, RunningCopyProperty, reinterpret_cast<HANDLE>(ThisProgramCopy()));
 }
 
 bool ProgramCopyRuns(uint64_t Copy) {
-    const auto processId = DWORD(Copy >> 32);
-    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, processId);
-    if (!process)
-        return ::GetLastError() == ERROR_ACCESS_DENIED;
-    FILETIME created{}, exited{}, kernel{}, user{};
-    // An ended process stays open while anyone holds its handle: only its having exited tells.
-    const bool runs = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT &&
-                      ::GetProcessTimes(process, &created, &exited, &kernel, &user) &&
-                      StartMilliseconds(created) == uint32_t(Copy);
-    ::CloseHandle(process);
-    return runs;
+    const DWORD processId = Marks::ProcessOf(Copy);
+    if (processId == 0)
+        return false;
+    // Message-only windows are found only this way; FindWindowExW searches every process's.
+    for (HWND wnd = nullptr; (wnd = ::FindWindowExW(HWND_MESSAGE, wnd, CopyWindowClass, nullptr));) {
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(wnd, &owner);
+        const auto announced = reinterpret_cast<uint64_t>(::GetPropW(wnd, RunningCopyProperty));
+        if (owner == processId && announced != 0 &&
+            (announced & Marks::PinMarkCopyMask) == (Copy & Marks::PinMarkCopyMask))
+            return true;
+    }
+    return false;
 }
 
 bool IsLayered(HWND Wnd) {
@@ -211,15 +213,19 @@ void SetLayeredStyle(HWND Wnd, bool Layered) {
         ::RedrawWindow(Wnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
+uint64_t PinMark(TWindowHandle Window) {
+    return reinterpret_cast<uint64_t>(::GetPropW(WndFromHandle(Window), PinMarkProperty));
+}
+
+bool SetPinMark(TWindowHandle Window, uint64_t Value) {
+    HWND wnd = WndFromHandle(Window);
+    if (Value == 0)
+        return ::RemovePropW(wnd, PinMarkProperty) != nullptr || !::GetPropW(wnd, PinMarkProperty);
+    return ::SetPropW(wnd, PinMarkProperty, reinterpret_cast<HANDLE>(Value)) != FALSE;
+}
+
 TBandMark BandMarkOf(TWindowHandle Window) {
-    switch (reinterpret_cast<uintptr_t>(::GetPropW(WndFromHandle(Window), PinMarkProperty))) {
-    case uintptr_t(TBandMark::Band):
-        return TBandMark::Band;
-    case uintptr_t(TBandMark::OwnBand):
-        return TBandMark::OwnBand;
-    default:
-        return TBandMark::None;
-    }
+    return Marks::DecodePinMark(PinMark(Window)).Band;
 }
 
 bool OwnerChainCarriesBandMark(HWND Wnd) {
@@ -231,13 +237,6 @@ bool OwnerChainCarriesBandMark(HWND Wnd) {
 
 bool IsTopLevel(HWND Wnd) {
     return ::GetAncestor(Wnd, GA_PARENT) == ::GetDesktopWindow();
-}
-
-bool SetBandMark(TWindowHandle Window, TBandMark Mark) {
-    HWND wnd = WndFromHandle(Window);
-    if (Mark == TBandMark::None)
-        return ::RemovePropW(wnd, PinMarkProperty) != nullptr || !::GetPropW(wnd, PinMarkProperty);
-    return ::SetPropW(wnd, PinMarkProperty, reinterpret_cast<HANDLE>(uintptr_t(Mark))) != FALSE;
 }
 
 bool IsShell(TWindowHandle Window) {

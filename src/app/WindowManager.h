@@ -1,6 +1,7 @@
 // The window manager's operations the program uses, with the arguments it passes, in one place: the waits it
 // allows, the band, the probes, who a window belongs to and whether it is in sight.
 #pragma once
+#include "Marks.h"
 #include "WindowHandle.h"
 #include <windows.h>
 #include <cstdint>
@@ -84,11 +85,17 @@ void SetActive(TWindowHandle Window);
 // Queues the close request for the window's own thread and returns at once.
 void RequestClose(TWindowHandle Window);
 TWindowHandle ForegroundWindow();
-// A copy of this program, told apart from any other process that reuses its id: the process id in the high
-// half, the low 32 bits of its start time in milliseconds in the low half. Never 0.
+// A copy of this program (Marks::CopyOf): told apart from any later process that reuses its id. Never 0.
 uint64_t ThisProgramCopy();
-// False once that copy has ended (its id gone, now another process's, or a process that has exited while
-// something still holds its handle). A process that cannot be asked counts as running.
+// A running copy is known by a message-only window of this class in its process that carries its copy in
+// RunningCopyProperty: no rights to the process are needed, and a process that merely holds the id of an
+// ended copy has no such window.
+constexpr wchar_t CopyWindowClass[] = L"KestrowKeeperWindow";
+constexpr wchar_t RunningCopyProperty[] = L"Kestrow.Copy";
+// Names this copy on one of its own windows of CopyWindowClass.
+void AnnounceCopy(HWND OwnWindow);
+// True while the copy runs, told by its window alone (to the 4 ms of a pin mark's copy). Asks the windows
+// nothing.
 bool ProgramCopyRuns(uint64_t Copy);
 // A window's layered state and the records kept on a window as its properties, for the see-through unit's
 // thread as well as this one: none of these sends the window anything or waits on it.
@@ -106,22 +113,22 @@ void RemoveRecord(HWND Wnd, const wchar_t* Property);
 // bound (WM_STYLECHANGING, WM_STYLECHANGED): never on the user interface thread.
 void SetLayeredStyle(HWND Wnd, bool Layered);
 
-// The mark a pin leaves on the window itself, where it outlives the program and any copy of it finds it: a
-// window the program moved into the topmost band is told apart from one that was there by its own program's
-// choice when it was pinned. Another process's window carries it as well as one of ours.
-enum class TBandMark {
-    None,    // not pinned by any copy of the program, or given back
-    Band,    // pinned, and put into the band by the program
-    OwnBand, // pinned while on top by its own program's choice: the band stays when the pin ends
-};
+// The mark a pin leaves on the window itself (Marks::EncodePinMark), where it outlives the program and any
+// copy of it finds it: a window the program moved into the topmost band is told apart from one that was
+// there by its own program's choice when it was pinned, and the copy that pinned it is named. Another
+// process's window carries it as well as one of ours.
+constexpr wchar_t PinMarkProperty[] = L"Kestrow.Pinned";
+using TBandMark = Marks::TBand;
+uint64_t PinMark(TWindowHandle Window);
+// 0 takes the mark away. False when the window manager refused it (a window of higher rights).
+bool SetPinMark(TWindowHandle Window, uint64_t Value);
+// What the window's mark says of its band, whoever made it.
 TBandMark BandMarkOf(TWindowHandle Window);
 // Every pinned window carries the mark, so a window of a pinned tree finds it on itself or an owner. Reads
 // only what the window server keeps; asks the windows nothing.
 bool OwnerChainCarriesBandMark(HWND Wnd);
 // A window whose parent is the desktop. Asks the window nothing.
 bool IsTopLevel(HWND Wnd);
-// None takes the mark away. False when the window manager refused it (a window of higher rights).
-bool SetBandMark(TWindowHandle Window, TBandMark Mark);
 // The desktop (the shell's window and the other windows that draw it) or a taskbar. On Windows, pinning the
 // desktop hides the taskbar, and a taskbar is in the band by its own choice: neither is ever a target.
 // Reading a window's class asks nothing of the window.

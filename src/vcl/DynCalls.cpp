@@ -88,6 +88,15 @@ void AllowSetForegroundWindow(DWORD ProcessId) {
         function(ProcessId);
 }
 
+BOOL RegisterHotKey(HWND Wnd, int Id, UINT Modifiers, UINT Key) {
+    const auto function = Resolve(Functions.RegisterHotKey);
+    if (!function) {
+        ::SetLastError(ERROR_PROC_NOT_FOUND);
+        return FALSE;
+    }
+    return function(Wnd, Id, Modifiers, Key);
+}
+
 HWND GetShellWindow() {
     const auto function = Resolve(Functions.GetShellWindow);
     return function ? function() : nullptr;

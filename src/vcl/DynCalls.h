@@ -34,6 +34,9 @@ struct TFunctions {
     TFunction<BOOL(WINAPI*)(HANDLE, DWORD, HANDLE*)> OpenProcessToken{L"advapi32.dll", "OpenProcessToken"};
     TFunction<BOOL(WINAPI*)(HANDLE, TOKEN_INFORMATION_CLASS, void*, DWORD, DWORD*)> GetTokenInformation{
         L"advapi32.dll", "GetTokenInformation"};
+    // Looked up, though user32 is imported anyway, so that a test can watch the modifiers the key is asked
+    // with: Wine accepts MOD_NOREPEAT and ignores it.
+    TFunction<BOOL(WINAPI*)(HWND, int, UINT, UINT)> RegisterHotKey{L"user32.dll", "RegisterHotKey"};
     // How the others' libraries are loaded; kernel32 is in every process, so finding it loads nothing.
     TFunction<HMODULE(WINAPI*)(LPCWSTR, HANDLE, DWORD)> LoadLibraryExW{L"kernel32.dll", "LoadLibraryExW"};
 };
@@ -79,6 +82,8 @@ UINT GetDpiForMonitor(HMONITOR Monitor);
 // The system metric at the given dots per inch; 0 when the system scales metrics for one DPI only (before
 // Windows 10's 1607 update).
 int GetSystemMetricsForDpi(int Index, UINT Dpi);
+// RegisterHotKey; FALSE with ERROR_PROC_NOT_FOUND when it cannot be had.
+BOOL RegisterHotKey(HWND Wnd, int Id, UINT Modifiers, UINT Key);
 // The three calls that read a process's integrity level: Wine keeps none, so a test stands in for them. Each
 // fails with ERROR_PROC_NOT_FOUND when it cannot be had.
 HANDLE OpenProcess(DWORD Access, BOOL Inherit, DWORD ProcessId);

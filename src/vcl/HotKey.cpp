@@ -1,6 +1,7 @@
 // A global hot key under the identifier of a global atom, and the press it stands for.
 #include "HotKey.h"
 #include "DebugTrace.h"
+#include "DynCalls.h"
 #include "PrivateMessages.h"
 #include "SysUtils.h"
 #include <utility>
@@ -9,7 +10,7 @@ TGlobalHotKey::TGlobalHotKey(HWND Owner, const wchar_t* AtomName, UINT Modifiers
     : FOwner(Owner), FHeld(true) {
     // String atoms lie in 0xC000-0xFFFF; a failed GlobalAddAtomW (0) gives -0xC000, which is used unchanged.
     FId = int32_t(uint16_t(::GlobalAddAtomW(AtomName))) - 0xC000;
-    FRegistered = ::RegisterHotKey(Owner, FId, Modifiers, Key) != FALSE;
+    FRegistered = dyn::RegisterHotKey(Owner, FId, Modifiers, Key) != FALSE;
     if (!FRegistered)
         FError = ::GetLastError();
 }
@@ -108,7 +109,13 @@ LRESULT TKeyPress::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
 
 void TKeyPress::Notice(DWORD At) {
     // A signed difference: a key-down the hook saw may carry a later time than a notice handled after it.
-    if (FHeld && int32_t(At - FLastAt) <= int32_t(RepeatGapMs())) {
+    const bool soon = FHeld && int32_t(At - FLastAt) <= int32_t(RepeatGapMs());
+    // Windows sends one notice per press (MOD_NOREPEAT), so a notice is a press until this system has shown
+    // a repeat: a notice while the key stayed down from its press to now. A press queued while the thread
+    // was busy, or one that finds the key down again, is a press all the same.
+    if (soon && !FRepeats && FDownAfterPress && KeyDown())
+        FRepeats = true;
+    if (soon && FRepeats) {
         if (int32_t(At - FLastAt) > 0)
             FLastAt = At;
         // The key repeats, so this system sends its repeats: the release is watched from now on.
@@ -126,13 +133,17 @@ void TKeyPress::Notice(DWORD At) {
     ::SetTimer(FHandle.get(), HeldTimerId, HeldCheckMs, nullptr);
     if (OnPress)
         OnPress(this);
-    if (FHeld && !KeyDown()) {
+    FDownAfterPress = FHeld && KeyDown();
+    if (FHeld && !FDownAfterPress) {
         Released();
-        // The key came up during the handler's wait: the notices queued meanwhile were sent while it was
-        // held.
+        // The key came up during the handler's wait. Where the system repeats a held key, the notices queued
+        // meanwhile, all older than the release seen now, were its repeats; elsewhere each is a press.
+        const auto releasedAt = DWORD(::GetTickCount());
         MSG repeat;
-        while (::PeekMessageW(&repeat, FHandle.get(), WM_HOTKEY, WM_HOTKEY, PM_REMOVE | PM_NOYIELD)) {
-        }
+        while (FRepeats &&
+               ::PeekMessageW(&repeat, FHandle.get(), WM_HOTKEY, WM_HOTKEY, PM_NOREMOVE | PM_NOYIELD) &&
+               int32_t(repeat.time - releasedAt) <= 0)
+            ::PeekMessageW(&repeat, FHandle.get(), WM_HOTKEY, WM_HOTKEY, PM_REMOVE | PM_NOYIELD);
     }
 }
 

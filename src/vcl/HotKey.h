@@ -36,8 +36,10 @@ class TGlobalHotKey {
 };
 
 // A hot key that raises OnPress once per press. With MOD_NOREPEAT Windows sends one notice per press; Wine
-// ignores the flag and sends one for every auto-repeat of a held key. A notice that comes within the
-// keyboard's repeat gap of the last key event, while the key has not been seen coming up, is a repeat. While
+// ignores the flag and sends one for every auto-repeat of a held key. Every notice is a press until a repeat
+// has been seen (a notice while the key stayed down from the last press's end); from then on, one that
+// comes within the keyboard's repeat gap of the last key event, while the key has not been seen coming up,
+// is a repeat. While
 // a press lasts the key is read on a timer, which tells a quick second press from the first without any hook.
 // Only once a repeat arrives is a low-level keyboard hook put in to see the release, and it goes by itself
 // RepeatGapMs after the last key event, seen or not: a release that goes to a window of higher rights never
@@ -88,4 +90,8 @@ class TKeyPress : public TComponent, public TWindowTarget {
     bool FHeld = false;
     // The time of the last key event: a notice's message time, or a key-down the hook saw.
     DWORD FLastAt = 0;
+    // The key was still down when the last press's handler returned.
+    bool FDownAfterPress = false;
+    // This system has sent a notice for a held key's repeat (Wine); until it does, every notice is a press.
+    bool FRepeats = false;
 };

@@ -11,6 +11,8 @@ constexpr BYTE PickerAlpha = 1;
 } // namespace
 
 TWindowPicker::~TWindowPicker() {
+    // Whoever set the handler may be going too.
+    OnEnd = nullptr;
     End();
 }
 
@@ -50,9 +52,15 @@ bool TWindowPicker::Start(const wchar_t* CursorName, UINT TimeoutMs) {
 }
 
 void TWindowPicker::End() {
-    // Out of the member first: destroying the window deactivates it and takes its capture, and the messages
-    // that say so must find pointing over.
-    TUniqueWindow window = std::move(FWindow);
+    if (!FWindow)
+        return;
+    {
+        // Out of the member first: destroying the window deactivates it and takes its capture, and the
+        // messages that say so must find pointing over.
+        TUniqueWindow window = std::move(FWindow);
+    }
+    if (OnEnd)
+        OnEnd(this);
 }
 
 void TWindowPicker::ShowPinCursor() {

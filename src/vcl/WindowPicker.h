@@ -27,6 +27,8 @@ class TWindowPicker : public TComponent, public TWindowTarget {
 
     // A left click at a screen point, once pointing has ended: the click reached no other window.
     TPickEvent OnPick;
+    // Pointing has ended, however it ended; raised before OnPick.
+    TNotifyEvent OnEnd;
 
     static constexpr UINT_PTR TimeoutTimerId = 1;
     // How long the pointing under way, or the last one, waits for a click.

@@ -174,16 +174,17 @@ TEST_F(HotKeyTest, WindowPinnedByF8ReadsPinnedWhenItsLineIsSelected) {
     EXPECT_EQ(PinButtonCaption(), Unpin);
 }
 // F8 held down: the keyboard repeats its key-down, and Wine sends a notice for each repeat despite
-// MOD_NOREPEAT. A held key toggles once, whether the notices are handled while it is held or only after it
-// came up; the release watch comes with the first repeat and goes with the key; the next press toggles again.
+// MOD_NOREPEAT. Once a repeat has been seen, a held key toggles once, whether the notices are handled while
+// it is held or only after it came up; the release watch comes with the first repeat and goes with the key;
+// the next press toggles again.
 TEST_F(HotKeyTest, F8HeldTogglesOnceAndItsReleaseWatchGoesWithTheKey) {
     MakeForeground(Target);
     const struct {
         const char* Name;
         bool HandledWhileHeld;
         bool PinnedAfter;
-    } presses[] = {{"handled after the release", false, true},
-                   {"handled while held", true, false},
+    } presses[] = {{"handled while held", true, true},
+                   {"handled after the release", false, false},
                    {"handled while held, again", true, true},
                    {"handled after the release, again", false, false}};
     for (const auto& press : presses) {

@@ -220,31 +220,50 @@ TEST_F(SeeThrough, AWindowThatDoesNotAnswerHoldsNothingUpAndComesBackOpaque) {
 
 // The session's end (sign-out, or an installer's restart manager closing the program) ends the program
 // without its destructors: every window has its own state back, and no record, by the time the main window
-// answers.
-TEST_F(SeeThrough, TheSessionsEndGivesEverythingBackBeforeTheAnswer) {
+// answers WM_ENDSESSION, and the restart manager's close ends the program. The question before it only asks,
+// and a sign-out cancelled after it (WM_ENDSESSION with FALSE) changes nothing.
+TEST_F(SeeThrough, OnlyTheSessionsEndGivesEverythingBackAndTheRestartManagersClosesTheProgram) {
     const struct {
         UINT Msg;
         WPARAM WParam;
         LPARAM LParam;
         LRESULT Answer;
+        bool GivesBack;
+        bool Closes;
     } ends[] = {
-        {WM_QUERYENDSESSION, 0, 0, TRUE},
-        {WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, TRUE},
-        {WM_ENDSESSION, TRUE, 0, 0},
-        {WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, 0},
+        {WM_QUERYENDSESSION, 0, 0, TRUE, false, false},
+        {WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, TRUE, false, false},
+        {WM_ENDSESSION, FALSE, 0, 0, false, false},
+        {WM_ENDSESSION, FALSE, ENDSESSION_CLOSEAPP, 0, false, false},
+        {WM_ENDSESSION, TRUE, 0, 0, true, false},
+        {WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, 0, true, true},
     };
     const TLayeredState plainOwn = LayeredState(Plain), layeredOwn = LayeredState(Layered);
     for (HWND w : {Plain, Layered})
         ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(w)));
     for (const auto& end : ends) {
-        SCOPED_TRACE(testing::Message() << std::hex << end.Msg << " " << end.LParam);
+        SCOPED_TRACE(testing::Message() << std::hex << end.Msg << " " << end.WParam << " " << end.LParam);
         for (HWND w : {Plain, Layered})
             ChooseOpacity(w, 60);
+        ASSERT_TRUE(Settled());
         EXPECT_EQ(::SendMessageW(AppForm->Handle(), end.Msg, end.WParam, end.LParam), end.Answer);
-        EXPECT_EQ(LayeredState(Plain), plainOwn);
-        EXPECT_EQ(LayeredState(Layered), layeredOwn);
-        EXPECT_FALSE(CarriesRecord(Plain) || CarriesRecord(Layered));
-        EXPECT_EQ(AppForm->SeeThrough().Count(), 0);
+        if (end.GivesBack) {
+            EXPECT_EQ(LayeredState(Plain), plainOwn);
+            EXPECT_EQ(LayeredState(Layered), layeredOwn);
+            EXPECT_FALSE(CarriesRecord(Plain) || CarriesRecord(Layered));
+            EXPECT_EQ(AppForm->SeeThrough().Count(), 0);
+        } else {
+            EXPECT_EQ(LayeredState(Plain).Alpha, AlphaOf(60));
+            EXPECT_EQ(LayeredState(Layered).Alpha, AlphaOf(60));
+            EXPECT_TRUE(CarriesRecord(Plain) && CarriesRecord(Layered));
+            EXPECT_EQ(AppForm->SeeThrough().Count(), 2);
+        }
+        // A closed main window has given F8 back.
+        PumpMessages(100);
+        const bool keyFree = ::RegisterHotKey(nullptr, 1, 0, VK_F8) != FALSE;
+        if (keyFree)
+            ::UnregisterHotKey(nullptr, 1);
+        EXPECT_EQ(keyFree, end.Closes);
     }
     EXPECT_TRUE(Pinned(Plain) && Pinned(Layered)) << "pins outlive the program";
 }
@@ -331,6 +350,8 @@ TEST_F(SeeThrough, AWindowThatStallsOverItsStyleHoldsTheMainWindowUpForNothing) 
     SelectLineOf(wnd);
     AppForm->SetSelectedOpacity(50);
     ASSERT_TRUE(PumpUntil([&] { return stalling.Stalling(); }, 1000)) << "no style change reached the window";
+    // Recorded before anything changes: a program ended now leaves the window what gives it back.
+    EXPECT_TRUE(::GetPropW(wnd, TSeeThrough::OwnStateProperty) && ::GetPropW(wnd, TSeeThrough::CopyProperty));
     EXPECT_LT(postedTakes(), PromisedMs);
     // Changes of mind while the window stalls: the last one is what the window ends with.
     for (const int level : {70, 100, 60})
@@ -342,6 +363,8 @@ TEST_F(SeeThrough, AWindowThatStallsOverItsStyleHoldsTheMainWindowUpForNothing) 
 
     ASSERT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(wnd)));
     ASSERT_TRUE(PumpUntil([&] { return stalling.Stalling(); }, 1000)) << "no style change reached the window";
+    // Recorded before anything changes: a program ended now leaves the window what gives it back.
+    EXPECT_TRUE(::GetPropW(wnd, TSeeThrough::OwnStateProperty) && ::GetPropW(wnd, TSeeThrough::CopyProperty));
     EXPECT_LT(postedTakes(), PromisedMs);
     ASSERT_TRUE(Settled());
     EXPECT_EQ(LayeredState(wnd), TLayeredState{});

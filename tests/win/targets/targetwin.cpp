@@ -2,7 +2,8 @@
 // Each argument makes one window: its title, optionally after one of the prefixes "min:", "max:" (shown
 // minimised or maximised), "stubborn:" (ignores WM_CLOSE), "topmost:" (made topmost by this program
 // itself), "layered:" (see-through of its own, alpha 200) or "perpixel:" (layered with no attributes, as a
-// window that paints its own per-pixel transparency). The program ends when its last window is gone.
+// window that paints its own per-pixel transparency) or "child:" (its client area filled by a child
+// control). The program ends when its last window is gone.
 #include <windows.h>
 #include <shellapi.h>
 #include <string>
@@ -50,7 +51,7 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int) {
     for (int i = 1; i < argc; ++i) {
         std::wstring title = argv[i];
         int show = SW_SHOWNORMAL;
-        bool stubborn = false, topmost = false, layered = false, perPixel = false;
+        bool stubborn = false, topmost = false, layered = false, perPixel = false, child = false;
         if (TakePrefix(title, L"min:"))
             show = SW_SHOWMINIMIZED;
         else if (TakePrefix(title, L"max:"))
@@ -63,6 +64,8 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int) {
             layered = true;
         else if (TakePrefix(title, L"perpixel:"))
             perPixel = true;
+        else if (TakePrefix(title, L"child:"))
+            child = true;
         // Staggered so that the windows' restored places differ and can be told apart.
         const DWORD exStyle = (topmost ? WS_EX_TOPMOST : 0) | (layered || perPixel ? WS_EX_LAYERED : 0);
         HWND wnd = ::CreateWindowExW(exStyle, TargetClass, title.c_str(), WS_OVERLAPPEDWINDOW, 60 + 30 * i,
@@ -74,6 +77,12 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int) {
             ::SetWindowLongPtrW(wnd, GWLP_USERDATA, StubbornFlag);
         if (layered)
             ::SetLayeredWindowAttributes(wnd, 0, 200, LWA_ALPHA);
+        if (child) {
+            RECT client{};
+            ::GetClientRect(wnd, &client);
+            ::CreateWindowExW(0, L"BUTTON", L"child", WS_CHILD | WS_VISIBLE, 0, 0, client.right,
+                              client.bottom, wnd, nullptr, Instance, nullptr);
+        }
         ::ShowWindow(wnd, show);
     }
     ::LocalFree(argv);
