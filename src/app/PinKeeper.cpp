@@ -196,20 +196,22 @@ void TPinKeeper::Demote(TWindowHandle Window, bool Activate) {
             Trace(L"window %08X: leaving the topmost band was refused", Window);
         return;
     }
-    std::erase_if(FDemoted, [Window](const TDemoted& Demoted) { return Demoted.Window == Window; });
-    if (FDemoted.size() >= MaxDemoted)
-        FDemoted.erase(FDemoted.begin());
-    FDemoted.push_back({Window, FCalls.Now()});
+    FDemoted[FNextDemoted++ % FDemoted.size()] = {Window, FCalls.Now()};
 }
 
 bool TPinKeeper::DemotedLately(TWindowHandle Window, bool InBand) {
     const ULONGLONG now = FCalls.Now();
-    // Once seen out of the band, or long after, the request has landed: what shows is the window's own.
-    std::erase_if(FDemoted, [&](const TDemoted& Demoted) {
-        return now - Demoted.At >= ReturnMemoryMs || (Demoted.Window == Window && !InBand);
-    });
-    return std::any_of(FDemoted.begin(), FDemoted.end(),
-                       [Window](const TDemoted& Demoted) { return Demoted.Window == Window; });
+    bool lately = false;
+    for (TDemoted& demoted : FDemoted) {
+        if (demoted.Window != Window)
+            continue;
+        // Once seen out of the band, or long after, the request has landed: what shows is the window's own.
+        if (!InBand || now - demoted.At >= ReturnMemoryMs)
+            demoted = {};
+        else
+            lately = true;
+    }
+    return lately;
 }
 
 void TPinKeeper::Unpin(TWindowHandle Window) {
@@ -369,7 +371,9 @@ void TPinKeeper::Departure(TWindowHandle Window, ULONGLONG Now) {
 }
 
 void TPinKeeper::Add(TWindowHandle Window, bool OwnBand) {
-    std::erase_if(FDemoted, [Window](const TDemoted& Demoted) { return Demoted.Window == Window; });
+    for (TDemoted& demoted : FDemoted)
+        if (demoted.Window == Window)
+            demoted = {};
     FRecords.push_back({Window, FCalls.IdentityOf(Window), OwnBand});
     FTopmostList.Add(HandleToInt64(Window));
     StartKeeping();
@@ -433,15 +437,6 @@ void TPinKeeper::StopKeeping() {
 }
 
 void TPinKeeper::TakeUpEarlierPins(const std::vector<HWND>& Windows) {
-    // Whether a copy runs is asked once per copy: a copy that ended left all its marks at once.
-    std::vector<std::pair<uint64_t, bool>> copies;
-    const auto runs = [&copies](uint64_t Copy) {
-        for (const auto& [copy, running] : copies)
-            if (copy == Copy)
-                return running;
-        copies.emplace_back(Copy, WindowManager::ProgramCopyRuns(Copy));
-        return copies.back().second;
-    };
     for (const HWND wnd : Windows) {
         const TWindowHandle window = HandleFromWnd(wnd);
         const uint64_t value = WindowManager::PinMark(window);
@@ -449,7 +444,8 @@ void TPinKeeper::TakeUpEarlierPins(const std::vector<HWND>& Windows) {
             continue;
         const Marks::TPinMark mark = Marks::DecodePinMark(value);
         // A running copy's pins are its own, this one's included (a form made again in the same process).
-        if (mark.Band != Marks::TBand::None && (Marks::MadeBy(mark, FCopy) || runs(mark.Copy)))
+        if (mark.Band != Marks::TBand::None &&
+            (Marks::MadeBy(mark, FCopy) || WindowManager::ProgramCopyRuns(mark.Copy)))
             continue;
         // A mark is believed only while the window shows what it says: a window out of the band has been let
         // go by someone, and a value never written by the program is anyone's.

@@ -9,6 +9,7 @@
 #include "IntList.h"
 #include "WindowManager.h"
 #include "WndProc.h"
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -177,13 +178,13 @@ class TPinKeeper : public TWindowTarget {
     std::vector<TWindowHandle> FToggling;
     bool FKeeping = false;
     bool FHoldPutBacks = false;
-    // Windows asked out of the band lately, not yet seen out of it; a few at most.
+    // Windows asked out of the band lately, not yet seen out of it: the last few, the oldest overwritten.
     struct TDemoted {
-        TWindowHandle Window;
-        ULONGLONG At;
+        TWindowHandle Window = 0;
+        ULONGLONG At = 0;
     };
-    static constexpr size_t MaxDemoted = 16;
-    std::vector<TDemoted> FDemoted;
+    std::array<TDemoted, 16> FDemoted{};
+    size_t FNextDemoted = 0;
     unsigned FChecks = 0;
     unsigned FNoticesTaken = 0;
     std::vector<TUniqueWinEventHook> FHooks;

@@ -291,21 +291,12 @@ void TSeeThrough::GiveAllBack(DWORD TimeoutMs) {
 }
 
 void TSeeThrough::GiveBackOrphans(const std::vector<HWND>& Windows) {
-    // Whether a copy runs is asked once per copy: a copy that ended left all its records at once.
-    std::vector<std::pair<uint64_t, bool>> copies;
-    const auto runs = [&copies](uint64_t Copy) {
-        for (const auto& [copy, running] : copies)
-            if (copy == Copy)
-                return running;
-        copies.emplace_back(Copy, WindowManager::ProgramCopyRuns(Copy));
-        return copies.back().second;
-    };
     for (const HWND wnd : Windows) {
         const uint64_t copy = WindowManager::Record(wnd, CopyProperty);
         if (!copy && !WindowManager::Record(wnd, OwnStateProperty))
             continue;
         // A record of this copy's is a form's of this process, given back when that form went.
-        if (copy == FCopy || (copy && runs(copy)))
+        if (copy == FCopy || (copy && WindowManager::ProgramCopyRuns(copy)))
             continue;
         GiveBackEarlier(wnd);
     }

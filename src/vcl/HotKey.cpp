@@ -50,6 +50,9 @@ const wchar_t KeyPressClassName[] = L"KestrowKeyPress";
 // most.
 constexpr UINT HeldTimerId = 1;
 constexpr UINT HeldCheckMs = USER_TIMER_MINIMUM;
+// A held key repeats no sooner than the keyboard's delay after its press: 250 ms at the shortest Windows
+// offers, less a margin for the notices' times.
+constexpr DWORD FirstRepeatMs = 200;
 } // namespace
 
 TKeyPress::TKeyPress(TComponent* AOwner) : TComponent(AOwner) {}
@@ -111,9 +114,10 @@ void TKeyPress::Notice(DWORD At) {
     // A signed difference: a key-down the hook saw may carry a later time than a notice handled after it.
     const bool soon = FHeld && int32_t(At - FLastAt) <= int32_t(RepeatGapMs());
     // Windows sends one notice per press (MOD_NOREPEAT), so a notice is a press until this system has shown
-    // a repeat: a notice while the key stayed down from its press to now. A press queued while the thread
-    // was busy, or one that finds the key down again, is a press all the same.
-    if (soon && !FRepeats && FDownAfterPress && KeyDown())
+    // a repeat: a notice no sooner than the keyboard's delay after its press, while the key stayed down from
+    // the press's end to now. A press queued while the thread was busy, or one that finds the key down
+    // again, is a press all the same.
+    if (soon && !FRepeats && FDownAfterPress && KeyDown() && int32_t(At - FPressAt) >= int32_t(FirstRepeatMs))
         FRepeats = true;
     if (soon && FRepeats) {
         if (int32_t(At - FLastAt) > 0)
@@ -129,7 +133,7 @@ void TKeyPress::Notice(DWORD At) {
     // The state of the new press first: the handler may wait, and notices handled meanwhile are its repeats.
     EndWatch();
     FHeld = true;
-    FLastAt = At;
+    FLastAt = FPressAt = At;
     ::SetTimer(FHandle.get(), HeldTimerId, HeldCheckMs, nullptr);
     if (OnPress)
         OnPress(this);

@@ -90,6 +90,8 @@ class TKeyPress : public TComponent, public TWindowTarget {
     bool FHeld = false;
     // The time of the last key event: a notice's message time, or a key-down the hook saw.
     DWORD FLastAt = 0;
+    // The time of the last press's notice.
+    DWORD FPressAt = 0;
     // The key was still down when the last press's handler returned.
     bool FDownAfterPress = false;
     // This system has sent a notice for a held key's repeat (Wine); until it does, every notice is a press.

@@ -2,6 +2,7 @@
 // and a held key: one toggle, and a release watch only while repeats come.
 #include "AppFixture.h"
 #include "DebugOutput.h"
+#include "DynCalls.h"
 #include "TargetProcess.h"
 #include "myctrls.h"
 
@@ -189,11 +190,12 @@ TEST_F(HotKeyTest, F8HeldTogglesOnceAndItsReleaseWatchGoesWithTheKey) {
                    {"handled after the release, again", false, false}};
     for (const auto& press : presses) {
         SCOPED_TRACE(press.Name);
-        // An even number, so that toggling at every repeat would end where one toggle does not.
+        // An even number, so that toggling at every repeat would end where one toggle does not. The keyboard
+        // repeats a key only after its delay, 250 ms at the shortest.
         for (int i = 0; i < 16; ++i) {
             ::keybd_event(VK_F8, 0, 0, 0);
             if (press.HandledWhileHeld)
-                PumpMessages(20);
+                PumpMessages(i == 0 ? 300 : 20);
         }
         if (press.HandledWhileHeld) {
             EXPECT_TRUE(AppForm->hotKey->Watching()) << "the repeats started the release watch";
@@ -237,7 +239,7 @@ TEST_F(HotKeyTest, AReleaseNeverSeenEndsTheWatchWithinASecond) {
     MakeForeground(Target);
     for (int i = 0; i < 4; ++i) {
         ::keybd_event(VK_F8, 0, 0, 0);
-        PumpMessages(20);
+        PumpMessages(i == 0 ? 300 : 20);
     }
     ASSERT_TRUE(AppForm->hotKey->Watching());
     ASSERT_TRUE(Pinned(Target));
@@ -254,3 +256,73 @@ TEST_F(HotKeyTest, AReleaseNeverSeenEndsTheWatchWithinASecond) {
     PumpMessages(100);
 }
 } // namespace
+
+namespace {
+// The modifiers the key was last registered with, as the system was asked.
+UINT RegisteredModifiers = ~0u;
+BOOL WINAPI WatchedRegisterHotKey(HWND Wnd, int Id, UINT Modifiers, UINT Key) {
+    RegisteredModifiers = Modifiers;
+    return ::RegisterHotKey(Wnd, Id, Modifiers, Key);
+}
+} // namespace
+
+// Where the system keeps its promise of one notice per press (MOD_NOREPEAT; Wine ignores the flag), every
+// notice is a press: a burst of them, queued while the thread was busy and handled with the key up, toggles
+// once for each, and a press that finds the key down again is a press too. No hook comes in.
+TEST_F(HotKeyTest, WithoutRepeatsEveryNoticeIsAPressAndTheKeyAsksForNone) {
+    AppFixture::TearDown();
+    {
+        dyn::TStandIn<BOOL(WINAPI*)(HWND, int, UINT, UINT)> watch(dyn::Functions.RegisterHotKey,
+                                                                  WatchedRegisterHotKey);
+        AppFixture::SetUp();
+    }
+    EXPECT_EQ(RegisteredModifiers, UINT(MOD_NOREPEAT));
+    ASSERT_TRUE(AppForm->hotKey->Registered());
+    MakeForeground(Target);
+    const auto post = [] {
+        ::PostMessageW(AppForm->hotKey->Handle(), WM_HOTKEY, WPARAM(AppForm->hotKey->Id()),
+                       MAKELPARAM(0, VK_F8));
+    };
+    for (int i = 0; i < 7; ++i)
+        post();
+    PumpMessages(300);
+    EXPECT_TRUE(Pinned(Target)) << "seven presses, seven toggles";
+    EXPECT_TRUE(InTopmostBand(Target));
+    // Released and down again before the program looked: a press of its own, not a repeat.
+    ::keybd_event(VK_F8, 0, 0, 0);
+    PumpMessages(100);
+    ::keybd_event(VK_F8, 0, KEYEVENTF_KEYUP, 0);
+    ::keybd_event(VK_F8, 0, 0, 0);
+    PumpMessages(100);
+    ::keybd_event(VK_F8, 0, KEYEVENTF_KEYUP, 0);
+    PumpMessages(100);
+    EXPECT_TRUE(Pinned(Target)) << "two more presses";
+    EXPECT_FALSE(AppForm->hotKey->Watching());
+}
+
+// Hundreds of presses while the foreground moves among windows of another program: however the toggles
+// fell, every window's band agrees with what its line says, and the next press toggles at once.
+TEST_F(HotKeyTest, ABurstOfPressesAmongWindowsLeavesEveryPinTrue) {
+    TTargetProcess more({L"热键 乙", L"热键 丙", L"热键 丁", L"热键 戊"});
+    std::vector<HWND> windows{Target};
+    for (size_t i = 0; i < 4; ++i)
+        windows.push_back(more.Window(i));
+    for (int press = 0; press < 300; ++press) {
+        ::SetForegroundWindow(windows[size_t(press) % windows.size()]);
+        PressKeys({VK_F8});
+        if (press % 10 == 0)
+            PumpMessages(0);
+    }
+    // Let every queued notice, request and check run out.
+    PumpMessages(2500);
+    for (HWND wnd : windows) {
+        SCOPED_TRACE(WindowText(wnd).c_str());
+        EXPECT_TRUE(PumpUntil([&] { return InTopmostBand(wnd) == Pinned(wnd); }, 2000));
+    }
+    MakeForeground(Target);
+    const bool before = Pinned(Target);
+    PressKeys({VK_F8});
+    EXPECT_TRUE(PumpUntil([&] { return Pinned(Target) != before; }, 500)) << "the next press toggles at once";
+    EXPECT_TRUE(PumpUntil([&] { return InTopmostBand(Target) == Pinned(Target); }));
+    EXPECT_FALSE(AppForm->hotKey->Watching());
+}

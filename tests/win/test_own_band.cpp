@@ -114,4 +114,33 @@ TEST_F(OwnBand, AWindowPutBackByTheKeepingLeavesTheBandWithItsPin) {
     EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(Own)));
     EXPECT_TRUE(PumpUntil([this] { return !InTopmostBand(Own); }, 1000));
 }
+// A pin whose request lands only after the unpin that followed it (a busy window takes its requests late):
+// the window seen in the band at the next pin is there by the program's doing, not by its own choice, so the
+// unpin after it takes it out again.
+TEST_F(OwnBand, APinThatLandsLateIsNotTakenForTheWindowsOwnBand) {
+    std::vector<std::pair<HWND, bool>> queued; // band requests the window has not carried out yet
+    ChangeKeeperCalls([&queued](TPinKeeper::TWindowCalls& Calls) {
+        Calls.RequestBand = [&queued](TWindowHandle Window, bool Topmost, bool) {
+            queued.emplace_back(WndFromHandle(Window), Topmost);
+            return true;
+        };
+    });
+    const auto land = [&queued](size_t Count) {
+        for (; Count > 0 && !queued.empty(); --Count) {
+            ::SetWindowPos(queued.front().first, queued.front().second ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0,
+                           0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            queued.erase(queued.begin());
+        }
+    };
+    const TWindowHandle a = HandleFromWnd(A);
+    ASSERT_TRUE(AppForm->ToggleTopmost(a));
+    ASSERT_FALSE(AppForm->ToggleTopmost(a));
+    land(1);
+    ASSERT_TRUE(InTopmostBand(A)) << "the first pin landed after its unpin was asked for";
+    ASSERT_TRUE(AppForm->ToggleTopmost(a));
+    EXPECT_EQ(WindowManager::BandMarkOf(a), TBandMark::Band);
+    ASSERT_FALSE(AppForm->ToggleTopmost(a));
+    land(queued.size());
+    EXPECT_FALSE(InTopmostBand(A)) << "unpinned, yet left in the band the program gave it";
+}
 } // namespace

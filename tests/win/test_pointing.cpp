@@ -379,3 +379,32 @@ TEST_F(Pointing, TheShellIsNeverListedToggledOrPicked) {
     EXPECT_FALSE(InTopmostBand(A));
     EXPECT_EQ(AppForm->TopmostList().Count(), 0);
 }
+
+// While pointing, a pinned window that leaves the band is not put back: it would rise above the picker's
+// window and take the click. It is put back once pointing ends.
+TEST_F(Pointing, APinnedWindowThatLeavesTheBandIsPutBackOnlyOncePointingEnds) {
+    ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(A)));
+    // Past the time a request is given, so that the departure is a new one.
+    PumpMessages(1100);
+    AppForm->StartPicking();
+    ASSERT_TRUE(PointingOn());
+    ::SetWindowPos(A, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    PumpMessages(int(3 * TPinKeeper::CheckIntervalMs));
+    ASSERT_TRUE(PointingOn());
+    EXPECT_FALSE(InTopmostBand(A)) << "put back while pointing";
+    EXPECT_TRUE(Pinned(A));
+    SendKey(VK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([] { return !PointingOn(); }));
+    EXPECT_TRUE(PumpUntil([this] { return InTopmostBand(A); }, 1500)) << "not put back after pointing";
+}
+
+// A click on a window's child control means the top-level window it belongs to.
+TEST(PointingTarget, AClickOnAChildControlMeansItsTopLevelWindow) {
+    TTargetProcess targets({L"child:点 子"});
+    const HWND wnd = targets.Window(0);
+    ::SetWindowPos(wnd, HWND_TOPMOST, 720, 300, 280, 200, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    const POINT centre = CentreOf(wnd);
+    ASSERT_TRUE(PumpUntil([&] { return ::GetAncestor(::WindowFromPoint(centre), GA_ROOT) == wnd; }));
+    ASSERT_NE(::WindowFromPoint(centre), wnd) << "the child control lies under the point";
+    EXPECT_EQ(TPointingSession::TargetAt(centre), std::optional<TWindowHandle>(HandleFromWnd(wnd)));
+}
