@@ -83,51 +83,6 @@ TEST(ProcessPinning, SecondCopyRunsWithoutTheKeyAndPinsOutliveTheProgram) {
     EXPECT_TRUE(InTopmostBand(target));
 }
 
-// A copy ended by force leaves its pins, and their marks, on the windows. A new copy's F8 pins and unpins
-// them again: the window the first copy put on top goes back to the normal band, the one that was on top by
-// its own program's choice stays there.
-TEST(ProcessPinning, ANewCopyUndoesAnEarlierCopysPinAndLeavesAWindowsOwnBand) {
-    TTargetProcess targets({L"外部 早", L"topmost:外部 自"});
-    const HWND given = targets.Window(0), own = targets.Window(1);
-    // The program's window comes to the front as it starts, and only then is another window put there.
-    const auto pressF8On = [](HWND Wnd) {
-        ::Sleep(300);
-        MakeForeground(Wnd);
-        SendKey(VK_F8);
-    };
-    {
-        TChildProcess first(KESTROW_EXE);
-        ASSERT_TRUE(WaitForMainWindow(first));
-        ASSERT_TRUE(WaitFor([] { return !HotKeyIsFree(); })) << "the first copy holds F8";
-        pressF8On(given);
-        ASSERT_TRUE(WaitFor([&] { return InTopmostBand(given); }));
-        pressF8On(own);
-        ASSERT_TRUE(WaitFor([&] { return ::GetPropW(own, L"Kestrow.Pinned") != nullptr; }));
-        // Ended by force, as Task Manager ends it; its hot key is free once it is gone.
-        ::TerminateProcess(first.Process(), 1);
-        ASSERT_EQ(::WaitForSingleObject(first.Process(), 5000), WAIT_OBJECT_0);
-    }
-    ASSERT_TRUE(WaitFor(HotKeyIsFree));
-    ASSERT_TRUE(InTopmostBand(given));
-    TChildProcess second(KESTROW_EXE);
-    const HWND main = WaitForMainWindow(second);
-    ASSERT_TRUE(main);
-    ASSERT_TRUE(WaitFor([] { return !HotKeyIsFree(); })) << "the second copy holds F8";
-    for (HWND wnd : {given, own}) {
-        pressF8On(wnd);
-        ASSERT_TRUE(WaitFor([&] { return ::GetPropW(wnd, L"Kestrow.Pinned") != nullptr; }));
-        ::Sleep(200);
-        pressF8On(wnd);
-        EXPECT_TRUE(WaitFor([&] { return ::GetPropW(wnd, L"Kestrow.Pinned") == nullptr; }));
-    }
-    EXPECT_TRUE(WaitFor([&] { return !InTopmostBand(given); }));
-    ::Sleep(1000);
-    EXPECT_FALSE(InTopmostBand(given));
-    EXPECT_TRUE(InTopmostBand(own));
-    ::PostMessageW(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(second.Wait(5000), 0u);
-}
-
 // A library under a system library's name beside the executable, as a downloads folder may hold one, is
 // never loaded: the program's run-time libraries come from the system folder.
 TEST(ProcessPinning, NoLibraryLoadsFromBesideTheProgram) {
@@ -288,4 +243,77 @@ TEST(ProcessPinning, SeeThroughLeftByAnEndedCopyIsGivenBackByTheNextAndARunningC
     EXPECT_TRUE(InTopmostBand(target)) << "the pin outlives the program";
     ::PostMessageW(thirdMain, WM_CLOSE, 0, 0);
     EXPECT_EQ(third.Wait(5000), 0u);
+}
+
+// What the program's pin button offers for the window's line, once the line is selected.
+std::wstring LineOffers(HWND Main, const std::wstring& Title) {
+    HWND list = ChildWithClassAndText(Main, L"ListBox", nullptr);
+    HWND button = ChildWithClassAndText(Main, L"Button", nullptr);
+    int line = -1;
+    if (!list || !WaitFor([&] { return (line = ListLineOf(list, Title)) >= 0; }))
+        return L"(no line)";
+    ClickListLine(Main, list, line);
+    // The pin button is the one that offers to pin or to unpin.
+    for (button = nullptr; (button = ::FindWindowExW(Main, button, L"Button", nullptr));)
+        if (WindowText(button) == Pin || WindowText(button) == Unpin)
+            break;
+    ::Sleep(100);
+    return button ? WindowText(button) : L"(no button)";
+}
+
+// Pins outlive the program, and the next copy takes them up: closed, or ended by force, the first copy
+// leaves two windows pinned, one of them on top by its own program's choice; the next copy's lines offer to
+// unpin both, and its "unpin all" unpins the first and leaves the second on top. A copy started beside a
+// running one takes none of that one's pins.
+TEST(ProcessPinning, TheNextCopyTakesUpThePinsOfOneThatEndedAndNoneOfOneThatRuns) {
+    for (const bool byForce : {false, true}) {
+        SCOPED_TRACE(byForce ? "ended by force" : "closed");
+        TTargetProcess targets({L"外部 早", L"topmost:外部 自"});
+        const HWND given = targets.Window(0), own = targets.Window(1);
+        const std::wstring titles[] = {L"外部 早", L"外部 自"};
+        TChildProcess first(KESTROW_EXE);
+        const HWND firstMain = WaitForMainWindow(first);
+        ASSERT_TRUE(firstMain);
+        HWND firstButton = ChildWithClassAndText(firstMain, L"Button", Pin);
+        for (const std::wstring& title : titles) {
+            ASSERT_EQ(LineOffers(firstMain, title), Pin);
+            ::PostMessageW(firstButton, BM_CLICK, 0, 0);
+            ASSERT_TRUE(WaitFor([&] { return WindowText(firstButton) == Unpin; }));
+        }
+        ASSERT_TRUE(InTopmostBand(given) && InTopmostBand(own));
+        {
+            TChildProcess beside(KESTROW_EXE);
+            const HWND besideMain = WaitForMainWindow(beside);
+            ASSERT_TRUE(besideMain);
+            for (const std::wstring& title : titles)
+                EXPECT_EQ(LineOffers(besideMain, title), Pin) << "taken from a copy that runs";
+            ::PostMessageW(besideMain, WM_CLOSE, 0, 0);
+            EXPECT_EQ(beside.Wait(5000), 0u);
+        }
+        if (byForce) {
+            ASSERT_TRUE(::TerminateProcess(first.Process(), 1));
+            ASSERT_EQ(first.Wait(5000), 1u);
+        } else {
+            ::PostMessageW(firstMain, WM_CLOSE, 0, 0);
+            ASSERT_EQ(first.Wait(5000), 0u);
+        }
+        ASSERT_TRUE(InTopmostBand(given) && InTopmostBand(own)) << "pins outlive the program";
+
+        TChildProcess next(KESTROW_EXE);
+        const HWND main = WaitForMainWindow(next);
+        ASSERT_TRUE(main);
+        for (const std::wstring& title : titles)
+            EXPECT_EQ(LineOffers(main, title), Unpin) << "not taken up";
+        // "全部还原(&U)" from the list's menu.
+        ChooseFromListMenu(next, main, ChildWithClassAndText(main, L"ListBox", nullptr), {{WM_CHAR, L'u'}});
+        EXPECT_TRUE(WaitFor([&] { return !InTopmostBand(given); }));
+        ::Sleep(1000);
+        EXPECT_FALSE(InTopmostBand(given));
+        EXPECT_TRUE(InTopmostBand(own)) << "on top by its own choice";
+        EXPECT_FALSE(::GetPropW(given, L"Kestrow.Pinned") || ::GetPropW(own, L"Kestrow.Pinned"));
+        for (const std::wstring& title : titles)
+            EXPECT_EQ(LineOffers(main, title), Pin);
+        ::PostMessageW(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(next.Wait(5000), 0u);
+    }
 }
