@@ -91,7 +91,7 @@ const TMenuRow ListMenuItems[] = {
 TAppForm::TAppForm(TComponent* AOwner) : TForm(AOwner) {
     LoadLayout();
     FWindowList = std::make_unique<TWindowList>(
-        TWindowList::TParts{*this, *lbxProces, *miWinProcs, *pmeuTray, *pmeuItems});
+        TWindowList::TParts{*this, *lbxProces, *miWinProcs, *pmeuTray, *pmeuItems, FShell});
     FLines.emplace(TLineCommands::TParts{*this, *lbxProces, *FWindowList, *btnTopmost, *miTopMostProc,
                                          *miOpacityProc, *miRestoreAllProcs, *FSeeThrough, *FPins});
     FTray.emplace(TTray::TParts{*this, *trayIcon, *miWinProcs, *miRestoreAllWins, *FPins});
@@ -170,6 +170,12 @@ void TAppForm::BindEvents() {
     // The session's end ends the program without its destructors once this returns: the windows get their
     // own state back first. An installer's restart manager (ENDSESSION_CLOSEAPP) waits for the program to
     // end, as a close of its main window ends it.
+    SetMessageHandler(WM_TIMER, [this](TMessage& Message) {
+        if (Message.WParam != EarlierRunsTimerId)
+            return;
+        ::KillTimer(Handle(), EarlierRunsTimerId);
+        TakeUpEarlierRuns();
+    });
     SetMessageHandler(WM_ENDSESSION, [this](TMessage& Message) {
         if (!Message.WParam)
             return;
@@ -198,15 +204,15 @@ void TAppForm::BindEvents() {
 
 void TAppForm::FormCreate(TObject*) {
     SetCaption(Caption() + L" " + GetAppVersion());
+    FShell.Find();
     FPins->OnChange = [this](TWindowHandle Window, TPinChange Change, TRefusal Refusal) {
         PinStateChanged(Window, Change, Refusal);
     };
     FRefusal.emplace(*this, *btnTopmost, *trayIcon);
-    // What an earlier run left pinned or see-through when it ended (closed, ended from Task Manager, a
-    // crash, a lost session): its pins are taken up, its transparency given back. One enumeration for both.
-    const std::vector<HWND> windows = TopLevelWindows();
-    FPins->TakeUpEarlierPins(windows);
-    FSeeThrough->GiveBackOrphans(windows);
+    // What an earlier run left is looked at once the message loop has nothing more pressing: an F8 pressed
+    // as the program starts is served first (a toggle takes up an ended copy's pin by itself).
+    if (!::SetTimer(Handle(), EarlierRunsTimerId, 0, nullptr))
+        TakeUpEarlierRuns();
     // Every copy of the program gets the same atom and so the same id. A held key toggles once: the key
     // press raises one event per press, whatever repeats the system sends.
     hotKey->Register(L"MyHotKey", VK_F8);
@@ -216,6 +222,14 @@ void TAppForm::FormCreate(TObject*) {
         Label1->SetDesignBounds(HotKeyUnavailableBounds);
         Label1->SetCaption(L"热键：F8 不可用");
     }
+}
+
+void TAppForm::TakeUpEarlierRuns() {
+    // What an earlier run left pinned or see-through when it ended (closed, ended from Task Manager, a
+    // crash, a lost session): its pins are taken up, its transparency given back. One enumeration for both.
+    const std::vector<HWND> windows = TopLevelWindows();
+    FPins->TakeUpEarlierPins(windows);
+    FSeeThrough->GiveBackOrphans(windows);
 }
 
 void TAppForm::FormShow(TObject*) {
@@ -247,7 +261,7 @@ void TAppForm::FormResize(TObject*) {
 bool TAppForm::ToggleTopmost(TWindowHandle Window) {
     // Every way of pinning passes here (F8 with the desktop in front after Win+D, a pick on the taskbar), and
     // the shell is never a target: the registry is left as it is.
-    if (WindowManager::IsShell(Window))
+    if (FShell.Contains(Window))
         return IsTopmost(Window);
     // Windows would refuse the band anyway; the line has its answer already, asked when it was painted.
     // The registry is asked last: for another process's window that is a question to the window server, and
@@ -257,7 +271,10 @@ bool TAppForm::ToggleTopmost(TWindowHandle Window) {
         PinStateChanged(Window, TPinChange::Refused, TRefusal::AccessDenied);
         return false;
     }
-    return FPins->Toggle(Window);
+    const bool pinned = FPins->Toggle(Window);
+    // After the request, which is what the user waits for: a shell that restarted has new windows.
+    FShell.FindIfOlderThan(ShellAgeMs);
+    return pinned;
 }
 
 void TAppForm::PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal Refusal) {
@@ -330,7 +347,8 @@ void TAppForm::miPickClick(TObject*) {
 }
 
 void TAppForm::pickWindowPick(TObject*, POINT Point) {
-    if (const std::optional<TWindowHandle> window = TPointingSession::TargetAt(Point)) {
+    FShell.Find();
+    if (const std::optional<TWindowHandle> window = TPointingSession::TargetAt(Point, FShell)) {
         ToggleTopmost(*window);
         FLines->ShowSelectedPinState();
     }

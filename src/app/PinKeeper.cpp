@@ -151,10 +151,20 @@ bool TPinKeeper::Pin(TWindowHandle Window) {
     // so does one this run asked out of the band that has not left it yet: it is still in the band by our
     // doing. The mark goes on before the request, so that a window in the band by our doing always carries
     // it.
-    const uint64_t before = WindowManager::PinMark(Window);
+    // Each question once, and only what the answer needs: a window out of the band is put there by us
+    // whatever its mark says, which is then not read.
     const bool inBand = WindowManager::InTopmostBand(Window);
-    const bool ownBand =
-        inBand && Marks::DecodePinMark(before).Band != Marks::TBand::Band && !DemotedLately(Window, inBand);
+    const uint64_t before = inBand ? WindowManager::PinMark(Window) : 0;
+    const Marks::TPinMark mark = Marks::DecodePinMark(before);
+    // In the band by the pin of a copy that has ended since this one started: taken up, the toggle is the
+    // unpin the user sees it as.
+    if (inBand && mark.Band != Marks::TBand::None && !Marks::MadeBy(mark, FCopy) &&
+        !WindowManager::ProgramCopyRuns(mark.Copy)) {
+        TakeUp(Window, mark.Band);
+        Unpin(Window);
+        return false;
+    }
+    const bool ownBand = inBand && mark.Band != Marks::TBand::Band && !DemotedLately(Window, inBand);
     WindowManager::SetPinMark(
         Window, Marks::EncodePinMark(ownBand ? Marks::TBand::OwnBand : Marks::TBand::Band, FCopy));
     // The request goes first: it is what F8's user waits for. A closed window, or the null handle F8 sees
@@ -453,12 +463,16 @@ void TPinKeeper::TakeUpEarlierPins(const std::vector<HWND>& Windows) {
             WindowManager::SetPinMark(window, 0);
             continue;
         }
-        WindowManager::SetPinMark(window, Marks::EncodePinMark(mark.Band, FCopy));
-        Add(window, mark.Band == Marks::TBand::OwnBand);
-        // Seen in the band just now.
-        Back(*Record(window), FCalls.Now());
+        TakeUp(window, mark.Band);
         Changed(window, TPinChange::Toggled);
     }
+}
+
+void TPinKeeper::TakeUp(TWindowHandle Window, Marks::TBand Band) {
+    WindowManager::SetPinMark(Window, Marks::EncodePinMark(Band, FCopy));
+    Add(Window, Band == Marks::TBand::OwnBand);
+    // Seen in the band just now.
+    Back(*Record(Window), FCalls.Now());
 }
 
 void TPinKeeper::HoldPutBacks(bool Hold) {

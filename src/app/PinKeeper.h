@@ -143,6 +143,8 @@ class TPinKeeper : public TWindowTarget {
     bool Pin(TWindowHandle Window);
     void Unpin(TWindowHandle Window);
     bool OwnBand(TWindowHandle Window);
+    // Records a window an ended copy pinned, in the band now, as pinned here.
+    void TakeUp(TWindowHandle Window, Marks::TBand Band);
     // True while a request of ours to leave the band may not have landed: the window seen in the band is
     // still there by our doing.
     bool DemotedLately(TWindowHandle Window, bool InBand);

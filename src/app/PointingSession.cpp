@@ -2,10 +2,11 @@
 #include "PointingSession.h"
 #include "WindowManager.h"
 
-std::optional<TWindowHandle> TPointingSession::TargetAt(POINT Point) {
+std::optional<TWindowHandle> TPointingSession::TargetAt(POINT Point,
+                                                        const WindowManager::TShellWindows& Shell) {
     const TWindowHandle window = WindowManager::TopLevelWindowAt(Point);
     // Where no window of a program lies, the system names its desktop window.
-    if (!window || window == HandleFromWnd(::GetDesktopWindow()) || WindowManager::IsShell(window))
+    if (!window || window == HandleFromWnd(::GetDesktopWindow()) || Shell.Contains(window))
         return std::nullopt;
     // A closed window has no process, and a window of this program is the program's business, not a pin.
     const DWORD processId = WindowManager::WindowIdentity(window).ProcessId;

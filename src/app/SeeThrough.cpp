@@ -22,7 +22,7 @@ using WindowManager::IsLayered;
 struct TSeeThrough::TShared {
     struct TJob {
         HWND Wnd = nullptr;
-        TOwnState Own;
+        Marks::TLook Own;
         int Percent = 100;
     };
     SRWLOCK Lock = SRWLOCK_INIT;
@@ -54,14 +54,6 @@ using TJob = TSeeThrough::TShared::TJob;
 void RemoveRecord(HWND Wnd) {
     WindowManager::RemoveRecord(Wnd, TSeeThrough::OwnStateProperty);
     WindowManager::RemoveRecord(Wnd, TSeeThrough::CopyProperty);
-}
-
-Marks::TLook LookOf(const TSeeThrough::TOwnState& Own) {
-    return {Own.Layered, Own.Key, Own.Alpha, Own.Flags};
-}
-
-TSeeThrough::TOwnState OwnStateOf(const Marks::TLook& Look) {
-    return {true, Look.Layered, Look.Key, Look.Alpha, Look.Flags};
 }
 
 // The look the window shows; nothing for a layered window without attributes (it paints its own per-pixel
@@ -97,8 +89,8 @@ std::optional<Marks::TLook> VouchedRecord(HWND Wnd) {
 // does not answer.
 void GiveBack(const TJob& Job) noexcept {
     const HWND wnd = Job.Wnd;
-    if (!Job.Own.Valid || Job.Own.Layered || !IsLayered(wnd)) {
-        if (Job.Own.Valid && Job.Own.Layered)
+    if (Job.Own.Layered || !IsLayered(wnd)) {
+        if (Job.Own.Layered)
             WindowManager::SetLayeredAttributes(wnd, Job.Own.Key, Job.Own.Alpha, Job.Own.Flags);
         RemoveRecord(wnd);
         return;
@@ -118,7 +110,7 @@ bool MakeSeeThrough(const TJob& Job, uint64_t Copy) noexcept {
     // Recorded on the window before anything changes, so that the state comes back after any end of the
     // program; a record already there holds the window's own state, which may show no longer.
     if (!WindowManager::Record(wnd, TSeeThrough::OwnStateProperty) &&
-        !WindowManager::SetRecord(wnd, TSeeThrough::OwnStateProperty, Marks::EncodeOwnLook(LookOf(Job.Own))))
+        !WindowManager::SetRecord(wnd, TSeeThrough::OwnStateProperty, Marks::EncodeOwnLook(Job.Own)))
         return false;
     WindowManager::SetRecord(wnd, TSeeThrough::CopyProperty, Copy);
     if (!IsLayered(wnd)) {
@@ -129,7 +121,7 @@ bool MakeSeeThrough(const TJob& Job, uint64_t Copy) noexcept {
         WindowManager::SetLayeredStyle(wnd, true);
     }
     // A colour key the window uses stays; only the alpha is ours.
-    const Marks::TLook look = Marks::SeeThroughLook(LookOf(Job.Own), Job.Percent);
+    const Marks::TLook look = Marks::SeeThroughLook(Job.Own, Job.Percent);
     return WindowManager::SetLayeredAttributes(wnd, look.Key, look.Alpha, look.Flags);
 }
 } // namespace
@@ -222,17 +214,12 @@ bool TSeeThrough::CanChange(TWindowHandle Window) const {
     return !IsLayered(wnd) || WindowManager::LayeredAttributes(wnd, key, alpha, flags);
 }
 
-TSeeThrough::TOwnState TSeeThrough::OwnState(HWND Wnd) {
+Marks::TLook TSeeThrough::OwnState(HWND Wnd) {
     // A record the window bears out means it is not yet back in its own state (given back, but not yet
     // taken, or changed by another copy of the program): the record, not what shows, is its own.
     if (const std::optional<Marks::TLook> recorded = VouchedRecord(Wnd))
-        return OwnStateOf(*recorded);
-    TOwnState own;
-    own.Valid = true;
-    own.Layered = IsLayered(Wnd);
-    if (own.Layered)
-        WindowManager::LayeredAttributes(Wnd, own.Key, own.Alpha, own.Flags);
-    return own;
+        return *recorded;
+    return ShownLook(Wnd).value_or(Marks::TLook{true});
 }
 
 bool TSeeThrough::Set(TWindowHandle Window, int Percent) {
@@ -305,7 +292,7 @@ void TSeeThrough::GiveBackOrphans(const std::vector<HWND>& Windows) {
 void TSeeThrough::GiveBackEarlier(HWND Wnd) {
     if (const std::optional<Marks::TLook> own = VouchedRecord(Wnd)) {
         DebugTrace(L"A window made see-through by an earlier run gets its own state back");
-        Queue(Wnd, OwnStateOf(*own), 100);
+        Queue(Wnd, *own, 100);
     }
 }
 
@@ -313,7 +300,7 @@ bool TSeeThrough::Busy() const {
     return FShared && ::WaitForSingleObject(FShared->Idle, 0) != WAIT_OBJECT_0;
 }
 
-void TSeeThrough::Queue(HWND Wnd, const TOwnState& Own, int Percent) {
+void TSeeThrough::Queue(HWND Wnd, const Marks::TLook& Own, int Percent) {
     if (!FShared) {
         RegisterTrampolineClass(SeeThroughClassName, nullptr, nullptr, nullptr);
         // Message-only: it takes the thread's refusals, and no window list or z-order ever sees it.

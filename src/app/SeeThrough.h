@@ -52,14 +52,6 @@ class TSeeThrough : public TWindowTarget {
     // Posted by the unit's thread to its window: the window in WParam did not take its transparency.
     static constexpr UINT CM_SEETHROUGHREFUSED = msg::SeeThroughRefused;
 
-    // A window's own layered state; Valid once read from the window or its record.
-    struct TOwnState {
-        bool Valid = false;
-        bool Layered = false;
-        COLORREF Key = 0;
-        BYTE Alpha = 255;
-        DWORD Flags = 0;
-    };
     // What the unit's thread shares with this object; known only to the unit.
     struct TShared;
 
@@ -71,14 +63,15 @@ class TSeeThrough : public TWindowTarget {
     struct TOriginal {
         TWindowHandle Window = 0;
         WindowManager::TWindowIdentity Identity;
-        TOwnState Own;
+        Marks::TLook Own;
         int Level = 100;
     };
     TOriginal* Find(TWindowHandle Window);
     const TOriginal* Find(TWindowHandle Window) const;
     // Hands the request to the unit's thread, started on the first one.
-    void Queue(HWND Wnd, const TOwnState& Own, int Percent);
-    static TOwnState OwnState(HWND Wnd);
+    void Queue(HWND Wnd, const Marks::TLook& Own, int Percent);
+    // A window's own look: its record's, where the window bears it out, or what it shows.
+    static Marks::TLook OwnState(HWND Wnd);
     // Gives back a window of an ended copy, if its record holds.
     void GiveBackEarlier(HWND Wnd);
     static DWORD WINAPI Work(void* Shared) noexcept;

@@ -31,9 +31,8 @@ std::vector<HWND> TopLevelWindows() {
     return std::move(collection.Windows);
 }
 
-bool IsListable(HWND Window) {
-    return !::GetParent(Window) && ::IsWindowVisible(Window) &&
-           !WindowManager::IsShell(HandleFromWnd(Window));
+bool IsListable(HWND Window, const WindowManager::TShellWindows& Shell) {
+    return !Shell.Contains(HandleFromWnd(Window)) && !::GetParent(Window) && ::IsWindowVisible(Window);
 }
 
 std::wstring WindowTitle(HWND Window) {

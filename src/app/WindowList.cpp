@@ -81,6 +81,7 @@ void TWindowList::RunRefresh(TRefreshFor Reason) {
     lines.Clear();
     FParts.Items.Clear();
     FRefresh->Windows = TopLevelWindows();
+    FParts.Shell.Find();
     // A refresh for the showing runs before the form appears, so it would not list the form anyway; one
     // deferred from a showing runs after, and keeps the same promise.
     const HWND leftOut = Reason == TRefreshFor::Showing ? FParts.Form.Handle() : nullptr;
@@ -98,7 +99,7 @@ void TWindowList::RunRefresh(TRefreshFor Reason) {
         }
         const HWND window = FRefresh->Windows[i];
         // Cloaked windows (another virtual desktop's, say) are as far out of sight as hidden ones.
-        if (window == leftOut || !IsListable(window) || FCalls.IsCloaked(window))
+        if (window == leftOut || !IsListable(window, FParts.Shell) || FCalls.IsCloaked(window))
             continue;
         const std::wstring title = WindowTitle(window);
         if (title.empty())
@@ -135,12 +136,15 @@ void TWindowList::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {
     item->Tag = TagFromHandle(handle);
     TBitmap& picture = item->Bitmap();
     TPictureMemo& memo = FRefresh->Pictures;
-    const HICON shown = Icon ? Icon : FApplicationIcon;
-    if (TMenuItem* drawn = DrawnBefore(memo.Find(shown))) {
+    if (!Icon) {
+        if (!FApplicationPicture.Handle())
+            FApplicationPicture.SetIcon(TIcon(FApplicationIcon));
+        picture.Assign(&FApplicationPicture);
+    } else if (TMenuItem* drawn = DrawnBefore(memo.Find(Icon))) {
         picture.Assign(&drawn->Bitmap());
     } else {
-        picture.SetIcon(TIcon(shown));
-        memo.Remember({shown, FParts.Items.Count(), item->Tag});
+        picture.SetIcon(TIcon(Icon));
+        memo.Remember({Icon, FParts.Items.Count(), item->Tag});
     }
     // The picture has the icon's size: the line learns its icon's height from it, once, and its painting
     // never measures the icon again.

@@ -51,6 +51,8 @@ class TWindowList {
         // While either menu is open, its items stay: a refresh waits for it to close.
         TPopupMenu& TrayMenu;
         TPopupMenu& ListMenu;
+        // The shell's windows, never listed; found afresh by each refresh.
+        WindowManager::TShellWindows& Shell;
     };
     explicit TWindowList(TParts Parts);
     ~TWindowList();
@@ -128,6 +130,8 @@ class TWindowList {
     HICON FShield = nullptr;
     // What a window without an icon shows, in its line and its submenu item; shared as the shield is.
     HICON FApplicationIcon = nullptr;
+    // The submenu's picture of a window without an icon, made once for every such window and refresh.
+    TBitmap FApplicationPicture;
     // The refresh that runs, if one does.
     std::unique_ptr<TRefreshState> FRefresh;
     bool FPending = false;

@@ -1,6 +1,7 @@
 // The window manager's operations. What each one waits for, if anything, is said where it is declared.
 #include "WindowManager.h"
 #include "DynCalls.h"
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -239,18 +240,26 @@ bool IsTopLevel(HWND Wnd) {
     return ::GetAncestor(Wnd, GA_PARENT) == ::GetDesktopWindow();
 }
 
-bool IsShell(TWindowHandle Window) {
-    const HWND wnd = WndFromHandle(Window);
-    if (const HWND shell = dyn::GetShellWindow(); shell && wnd == shell)
-        return true;
-    // Class names are compared as the window manager compares them, without regard to case.
-    static constexpr const wchar_t* shellClasses[] = {L"Progman", L"WorkerW", L"Shell_TrayWnd",
-                                                      L"Shell_SecondaryTrayWnd"};
-    wchar_t name[32];
-    if (::GetClassNameW(wnd, name, 32) <= 0)
-        return false;
-    for (const wchar_t* shellClass : shellClasses)
-        if (::lstrcmpiW(name, shellClass) == 0)
+void TShellWindows::Find() {
+    FCount = 0;
+    if (const HWND shell = dyn::GetShellWindow())
+        FWindows[FCount++] = HandleFromWnd(shell);
+    // The window server compares class names without regard to case, as the shell's own lookups do.
+    for (const wchar_t* shellClass : {L"Progman", L"WorkerW", L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd"})
+        for (HWND wnd = nullptr;
+             FCount < FWindows.size() && (wnd = ::FindWindowExW(nullptr, wnd, shellClass, nullptr));)
+            FWindows[FCount++] = HandleFromWnd(wnd);
+    FFoundAt = ::GetTickCount64();
+}
+
+void TShellWindows::FindIfOlderThan(ULONGLONG AgeMs) {
+    if (::GetTickCount64() - FFoundAt > AgeMs)
+        Find();
+}
+
+bool TShellWindows::Contains(TWindowHandle Window) const {
+    for (size_t i = 0; i < FCount; ++i)
+        if (FWindows[i] == Window)
             return true;
     return false;
 }

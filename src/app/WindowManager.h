@@ -5,6 +5,7 @@
 #include "WindowHandle.h"
 #include <windows.h>
 #include <cstdint>
+#include <array>
 
 namespace WindowManager {
 // How long a toggle waits for a window of another thread to show the band it asked for. A window that takes
@@ -129,8 +130,23 @@ TBandMark BandMarkOf(TWindowHandle Window);
 bool OwnerChainCarriesBandMark(HWND Wnd);
 // A window whose parent is the desktop. Asks the window nothing.
 bool IsTopLevel(HWND Wnd);
-// The desktop (the shell's window and the other windows that draw it) or a taskbar. On Windows, pinning the
-// desktop hides the taskbar, and a taskbar is in the band by its own choice: neither is ever a target.
-// Reading a window's class asks nothing of the window.
-bool IsShell(TWindowHandle Window);
+// The desktop (the shell's window and the other windows that draw it) and the taskbars. On Windows, pinning
+// the desktop hides the taskbar, and a taskbar is in the band by its own choice: neither is ever a target.
+// They are few and made when the shell starts, so they are found ahead: telling whether a window is one asks
+// the window server nothing.
+class TShellWindows {
+  public:
+    // Finds them afresh: the shell's window and every top-level window of the desktop's and the taskbars'
+    // classes (one question per class, however many windows the desktop has).
+    void Find();
+    // Finds them afresh when they were found longer ago than AgeMs: a shell that restarted makes new ones.
+    void FindIfOlderThan(ULONGLONG AgeMs);
+    bool Contains(TWindowHandle Window) const;
+
+  private:
+    // A desktop has a handful; more than this would be no shell a user runs.
+    std::array<TWindowHandle, 16> FWindows{};
+    size_t FCount = 0;
+    ULONGLONG FFoundAt = 0;
+};
 } // namespace WindowManager

@@ -131,13 +131,16 @@ void TKeyPress::Notice(DWORD At) {
         return;
     }
     // The state of the new press first: the handler may wait, and notices handled meanwhile are its repeats.
+    // Nothing else comes before the handler: what it does is what the user waits for.
     EndWatch();
     FHeld = true;
     FLastAt = FPressAt = At;
-    ::SetTimer(FHandle.get(), HeldTimerId, HeldCheckMs, nullptr);
     if (OnPress)
         OnPress(this);
     FDownAfterPress = FHeld && KeyDown();
+    // The key is read on the timer only while it is still down.
+    if (FDownAfterPress && !FTimerOn)
+        FTimerOn = ::SetTimer(FHandle.get(), HeldTimerId, HeldCheckMs, nullptr) != 0;
     if (FHeld && !FDownAfterPress) {
         Released();
         // The key came up during the handler's wait. Where the system repeats a held key, the notices queued
@@ -170,8 +173,9 @@ void TKeyPress::CheckHeld() {
 
 void TKeyPress::EndWatch() noexcept {
     FHook.reset();
-    if (FHandle)
+    if (FTimerOn && FHandle)
         ::KillTimer(FHandle.get(), HeldTimerId);
+    FTimerOn = false;
 }
 
 void TKeyPress::KeyEvent(DWORD Key, bool Up, DWORD At) noexcept {

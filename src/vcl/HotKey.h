@@ -92,6 +92,8 @@ class TKeyPress : public TComponent, public TWindowTarget {
     DWORD FLastAt = 0;
     // The time of the last press's notice.
     DWORD FPressAt = 0;
+    // The timer that reads a held key runs.
+    bool FTimerOn = false;
     // The key was still down when the last press's handler returned.
     bool FDownAfterPress = false;
     // This system has sent a notice for a held key's repeat (Wine); until it does, every notice is a press.

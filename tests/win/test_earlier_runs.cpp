@@ -73,6 +73,8 @@ class EarlierRuns : public AppFixture {
     void Restart() {
         AppFixture::TearDown();
         AppFixture::SetUp();
+        // The start looks at what an earlier run left once its loop is idle.
+        PumpMessages(100);
     }
 };
 
