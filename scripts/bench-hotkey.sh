@@ -4,16 +4,23 @@
 # change of another process's foreground window, pin and unpin, for both programs and their ratio; then what a
 # suspended target costs the band change the program ships.
 #   scripts/bench-hotkey.sh [rounds] [pairs per round]    (default 20 and 4; BUILD=<dir> picks the build tree)
+# With KESTROW_BASE=<commit>, that commit's Kestrow.exe is built (scripts/build-base.sh) and timed in the same
+# rounds, for the ratio to it.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export BUILD=${BUILD:-$ROOT/build}
 # shellcheck source=wine-env.sh
 source "$ROOT/scripts/wine-env.sh"
 win_build Kestrow hotkey_floor hotkey_bench >/dev/null
+base=()
+if [ -n "${KESTROW_BASE:-}" ]; then
+    base=("$(bash "$ROOT/scripts/build-base.sh" "$KESTROW_BASE" Kestrow)/src/Kestrow-stripped.exe")
+fi
 wine_session
 out=$BUILD/bench-hotkey.txt
 # The stripped exes are what a user downloads, so those are the ones timed.
 wine "$BUILD/win/bench/win/hotkey_bench.exe" "$BUILD/win/src/Kestrow-stripped.exe" \
-    "$BUILD/win/bench/win/hotkey_floor-stripped.exe" "${1:-20}" "${2:-4}" >"$out" 2>&1 </dev/null || status=$?
+    "$BUILD/win/bench/win/hotkey_floor-stripped.exe" "${1:-20}" "${2:-4}" "${base[@]}" >"$out" 2>&1 \
+    </dev/null || status=$?
 tr -d '\r' <"$out"
 exit "${status:-0}"

@@ -1,5 +1,6 @@
 // The floor of the start-up benchmark: the least a Win32 program does to show a window of the main window's
-// size. Anything Kestrow.exe spends beyond this is its own cost.
+// size and to serve F8 (the foreground window into the topmost band and out again). Anything Kestrow.exe
+// spends beyond this is its own cost.
 // Built a second time with FLOOR_WITH_CONTROLS (and the program's manifest): then it also creates the main
 // window's controls with their Chinese captions in Tahoma, which themes them through common controls 6 and
 // loads a CJK font. That part of Kestrow's cost is what its looks require, not what its code does.
@@ -11,6 +12,12 @@
 namespace {
 
 LRESULT CALLBACK FloorWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_HOTKEY) {
+        HWND target = GetForegroundWindow();
+        const bool topmost = (GetWindowLongW(target, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        SetWindowPos(target, topmost ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        return 0;
+    }
     if (msg == WM_DESTROY) {
         PostQuitMessage(0);
         return 0;
@@ -41,6 +48,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
                                nullptr);
     if (!wnd)
         return 1;
+    RegisterHotKey(wnd, 1, MOD_NOREPEAT, VK_F8);
 #ifdef FLOOR_WITH_CONTROLS
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);

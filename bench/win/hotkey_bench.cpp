@@ -3,6 +3,7 @@
 // SetWindowPos, the two started in turn, round by round. Then what a target that stopped answering costs the
 // band change Kestrow ships.
 //   hotkey_bench <Kestrow.exe> <floor.exe> [rounds, default 20] [pin and unpin presses per round, default 4]
+//                [earlier Kestrow.exe, timed in the same rounds for the ratio to it]
 //   hotkey_bench --target      the window that is pinned, in a process of its own
 #include "ShownWindow.h"
 #include "WindowManager.h"
@@ -214,7 +215,10 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int) {
     }
     const int rounds = argc > 3 ? std::max(1, _wtoi(argv[3])) : 20;
     const int pairs = argc > 4 ? std::max(1, _wtoi(argv[4])) : 4;
-    TSeries app{argv[1], {}, {}}, floor{argv[2], {}, {}};
+    // Kestrow, the floor and, when given, an earlier build of Kestrow.
+    std::vector<TSeries> programs{{argv[1], {}, {}}, {argv[2], {}, {}}};
+    if (argc > 5)
+        programs.push_back({argv[5], {}, {}});
 
     const TBandTime* bandTime = SharedBandTime();
     const HANDLE bandChanged = BandChangedEvent();
@@ -235,38 +239,52 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int) {
     }
 
     // The first start of each pays for loading what later starts find loaded; its presses are not counted.
-    TSeries warmApp{app.Exe, {}, {}}, warmFloor{floor.Exe, {}, {}};
-    RunRound(warmApp, targetWnd, 1, bandTime, bandChanged);
-    RunRound(warmFloor, targetWnd, 1, bandTime, bandChanged);
-    for (int i = 0; i < rounds; ++i) {
-        // Swapping the order each round keeps a trend (a neighbour's build, a warming cache) off one side.
-        TSeries& first = i % 2 ? floor : app;
-        TSeries& second = i % 2 ? app : floor;
-        RunRound(first, targetWnd, pairs, bandTime, bandChanged);
-        RunRound(second, targetWnd, pairs, bandTime, bandChanged);
+    for (const TSeries& program : programs) {
+        TSeries warm{program.Exe, {}, {}};
+        RunRound(warm, targetWnd, 1, bandTime, bandChanged);
     }
+    for (int i = 0; i < rounds; ++i)
+        // Turning the order each round keeps a trend (a neighbour's build, a warming cache) off one side.
+        for (size_t k = 0; k < programs.size(); ++k)
+            RunRound(programs[(size_t(i) + k) % programs.size()], targetWnd, pairs, bandTime, bandChanged);
     const THungFigures hung = TimeHungTarget(targetWnd, 3);
     EndProcess(target, targetWnd);
 
+    const TSeries& app = programs[0];
+    const TSeries& floor = programs[1];
     const double appPin = Median(app.Pin), floorPin = Median(floor.Pin);
     const double appUnpin = Median(app.Unpin), floorUnpin = Median(floor.Unpin);
     const double hungPin = hung.Pin.empty() ? 0 : *std::max_element(hung.Pin.begin(), hung.Pin.end());
     const double hungUnpin = hung.Unpin.empty() ? 0 : *std::max_element(hung.Unpin.begin(), hung.Unpin.end());
     std::printf("F8 to the band of another process's foreground window, %zu presses each way and program, "
-                "alternated\nround by round (medians; ratio = Kestrow / floor)\n",
-                std::min(app.Pin.size(), floor.Pin.size()));
-    std::printf("%-30s %10s %10s %8s\n", "", "Kestrow", "floor", "ratio");
-    std::printf("%-30s %10.2f %10.2f %8.2f\n", "pin, ms", appPin, floorPin, Ratio(appPin, floorPin));
-    std::printf("%-30s %10.2f %10.2f %8.2f\n", "unpin, ms", appUnpin, floorUnpin,
-                Ratio(appUnpin, floorUnpin));
+                "alternated\nround by round (min / median / max, ms; ratios of the medians)\n",
+                app.Pin.size());
+    const char* names[] = {"Kestrow", "floor", "earlier Kestrow"};
+    for (const bool pin : {true, false}) {
+        for (size_t k = 0; k < programs.size(); ++k) {
+            const std::vector<double>& times = pin ? programs[k].Pin : programs[k].Unpin;
+            const double median = Median(times);
+            std::printf("%-6s %-16s %7.2f %7.2f %7.2f   / floor %5.2f", pin ? "pin" : "unpin", names[k],
+                        times.empty() ? 0 : *std::min_element(times.begin(), times.end()), median,
+                        times.empty() ? 0 : *std::max_element(times.begin(), times.end()),
+                        Ratio(median, Median(pin ? floor.Pin : floor.Unpin)));
+            if (programs.size() > 2)
+                std::printf("   / earlier %5.2f",
+                            Ratio(median, Median(pin ? programs[2].Pin : programs[2].Unpin)));
+            std::printf("\n");
+        }
+    }
     std::printf("Band request and quick wait on a suspended target (worst of %zu): pin %.1f ms, unpin %.1f "
                 "ms; result and band disagreed %d times\n",
                 hung.Pin.size(), hungPin, hungUnpin, hung.Disagreements);
-    std::printf("Failed presses or starts: Kestrow %d, floor %d\n", app.Failures, floor.Failures);
-    const bool pinMet = Ratio(appPin, floorPin) <= 1.1, unpinMet = Ratio(appUnpin, floorUnpin) <= 1.1;
+    int failures = 0;
+    for (const TSeries& program : programs)
+        failures += program.Failures;
+    std::printf("Failed presses or starts: %d\n", failures);
+    const bool pinMet = Ratio(appPin, floorPin) <= 1.05, unpinMet = Ratio(appUnpin, floorUnpin) <= 1.05;
     const bool hungMet = !hung.Pin.empty() && hungPin <= 105 && hungUnpin <= 105;
-    std::printf("Goals: pin %s, unpin %s (<= 1.1 x floor); hung target %s (<= 100 ms, 5 ms timer slack)\n",
+    std::printf("Goals: pin %s, unpin %s (<= 1.05 x floor); hung target %s (<= 100 ms, 5 ms timer slack)\n",
                 pinMet ? "met" : "missed", unpinMet ? "met" : "missed", hungMet ? "met" : "missed");
     ::LocalFree(argv);
-    return app.Failures || floor.Failures ? 1 : 0;
+    return failures ? 1 : 0;
 }

@@ -70,18 +70,18 @@ void TLineCommands::MenuOpening() {
     const int level = window ? FParts.SeeThrough.Level(*window) : 100;
     for (int i = 0; i < FParts.OpacityItem.Count(); ++i)
         FParts.OpacityItem.Items(i)->Checked = seeThrough && FParts.OpacityItem.Items(i)->Tag == level;
-    FParts.UnpinAllItem.Enabled = FParts.Pins.List().Count() > 0;
+    FParts.UnpinAllItem.Enabled = FParts.Pins.CanUnpinAll();
 }
 
 void TLineCommands::ShowPinChange(TWindowHandle Window, TPinChange Change) {
     // The line's pin mark follows the registry whatever changed it.
-    if (const int line = FParts.List.LineOf(Window); line >= 0)
+    const int line = FParts.List.LineOf(Window);
+    if (line >= 0)
         FParts.Lines.InvalidateLine(line);
     // A toggle's caller sets the captions it owns (the pin button's after a press, none after F8 or the
     // tray).
     if (Change == TPinChange::Toggled)
         return;
-    const int selected = FParts.Lines.ItemIndex();
-    if (selected >= 0 && selected == FParts.List.LineOf(Window))
+    if (line >= 0 && FParts.Lines.ItemIndex() == line)
         FParts.PinButton.SetCaption(PinStateCaption(false));
 }

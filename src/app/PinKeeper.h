@@ -91,6 +91,8 @@ class TPinKeeper : public TWindowTarget {
     // Unpins every window pinned here, each move queued and none awaited: the way out when a pinned window
     // covers the screen waits on nothing. A handle now of another window is left to the check.
     void UnpinAll();
+    // Whether unpinning all would unpin anything: what both menus' items say.
+    bool CanUnpinAll() const { return FTopmostList.Count() > 0; }
     // Takes up, in the order given, the windows pinned by a copy of the program that no longer runs and
     // still in the band, as pinned here, each keeping what its mark says of its own band; a mark on a window
     // out of the band, or one the program cannot have written, is removed. A running copy's pins are left

@@ -7,5 +7,5 @@ void TTray::MenuOpening() {
         TMenuItem* item = FParts.WindowsItem.Items(i);
         item->Checked = FParts.Pins.IsPinned(HandleFromTag(item->Tag));
     }
-    FParts.UnpinAllItem.Enabled = FParts.Pins.List().Count() > 0;
+    FParts.UnpinAllItem.Enabled = FParts.Pins.CanUnpinAll();
 }

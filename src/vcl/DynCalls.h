@@ -17,28 +17,29 @@ template <class F> struct TFunction {
 
 // The functions behind the calls below. A cache of the system's addresses, the same for the whole process,
 // and constant-initialised, so no guard or lock comes with it: the program calls these from its one
-// user-interface thread.
+// user-interface thread. A function the system headers declare for the oldest system supported is typed by
+// that declaration, so a wrong signature does not compile; the newer ones are written out.
 struct TFunctions {
     TFunction<UINT(WINAPI*)(HWND)> GetDpiForWindow{L"user32.dll", "GetDpiForWindow"};
-    TFunction<BOOL(WINAPI*)(DWORD, NOTIFYICONDATAW*)> ShellNotifyIconW{L"shell32.dll", "Shell_NotifyIconW"};
-    TFunction<BOOL(WINAPI*)(HWND, UINT, DWORD, void*)> ChangeWindowMessageFilterEx{
+    TFunction<decltype(&::Shell_NotifyIconW)> ShellNotifyIconW{L"shell32.dll", "Shell_NotifyIconW"};
+    TFunction<decltype(&::ChangeWindowMessageFilterEx)> ChangeWindowMessageFilterEx{
         L"user32.dll", "ChangeWindowMessageFilterEx"};
     TFunction<HRESULT(WINAPI*)(HWND, DWORD, void*, DWORD)> DwmGetWindowAttribute{L"dwmapi.dll",
                                                                                  "DwmGetWindowAttribute"};
-    TFunction<BOOL(WINAPI*)(DWORD)> AllowSetForegroundWindow{L"user32.dll", "AllowSetForegroundWindow"};
-    TFunction<HWND(WINAPI*)()> GetShellWindow{L"user32.dll", "GetShellWindow"};
+    TFunction<decltype(&::AllowSetForegroundWindow)> AllowSetForegroundWindow{L"user32.dll",
+                                                                              "AllowSetForegroundWindow"};
+    TFunction<decltype(&::GetShellWindow)> GetShellWindow{L"user32.dll", "GetShellWindow"};
     TFunction<HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*)> GetDpiForMonitor{L"shcore.dll",
                                                                               "GetDpiForMonitor"};
     TFunction<int(WINAPI*)(int, UINT)> GetSystemMetricsForDpi{L"user32.dll", "GetSystemMetricsForDpi"};
-    TFunction<HANDLE(WINAPI*)(DWORD, BOOL, DWORD)> OpenProcess{L"kernel32.dll", "OpenProcess"};
-    TFunction<BOOL(WINAPI*)(HANDLE, DWORD, HANDLE*)> OpenProcessToken{L"advapi32.dll", "OpenProcessToken"};
-    TFunction<BOOL(WINAPI*)(HANDLE, TOKEN_INFORMATION_CLASS, void*, DWORD, DWORD*)> GetTokenInformation{
-        L"advapi32.dll", "GetTokenInformation"};
+    TFunction<decltype(&::OpenProcess)> OpenProcess{L"kernel32.dll", "OpenProcess"};
+    TFunction<decltype(&::OpenProcessToken)> OpenProcessToken{L"advapi32.dll", "OpenProcessToken"};
+    TFunction<decltype(&::GetTokenInformation)> GetTokenInformation{L"advapi32.dll", "GetTokenInformation"};
     // Looked up, though user32 is imported anyway, so that a test can watch the modifiers the key is asked
     // with: Wine accepts MOD_NOREPEAT and ignores it.
-    TFunction<BOOL(WINAPI*)(HWND, int, UINT, UINT)> RegisterHotKey{L"user32.dll", "RegisterHotKey"};
+    TFunction<decltype(&::RegisterHotKey)> RegisterHotKey{L"user32.dll", "RegisterHotKey"};
     // How the others' libraries are loaded; kernel32 is in every process, so finding it loads nothing.
-    TFunction<HMODULE(WINAPI*)(LPCWSTR, HANDLE, DWORD)> LoadLibraryExW{L"kernel32.dll", "LoadLibraryExW"};
+    TFunction<decltype(&::LoadLibraryExW)> LoadLibraryExW{L"kernel32.dll", "LoadLibraryExW"};
 };
 extern TFunctions Functions;
 

@@ -272,8 +272,7 @@ BOOL WINAPI WatchedRegisterHotKey(HWND Wnd, int Id, UINT Modifiers, UINT Key) {
 TEST_F(HotKeyTest, WithoutRepeatsEveryNoticeIsAPressAndTheKeyAsksForNone) {
     AppFixture::TearDown();
     {
-        dyn::TStandIn<BOOL(WINAPI*)(HWND, int, UINT, UINT)> watch(dyn::Functions.RegisterHotKey,
-                                                                  WatchedRegisterHotKey);
+        dyn::TStandIn watch(dyn::Functions.RegisterHotKey, &WatchedRegisterHotKey);
         AppFixture::SetUp();
     }
     EXPECT_EQ(RegisteredModifiers, UINT(MOD_NOREPEAT));

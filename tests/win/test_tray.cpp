@@ -356,8 +356,8 @@ TEST_F(Tray, TheTrayWindowLetsTaskbarCreatedThroughTheMessageFilter) {
     };
     static std::vector<TCall> calls;
     calls.clear();
-    using TFilter = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
-    TFilter recorder = [](HWND Wnd, UINT Msg, DWORD Action, void*) -> BOOL {
+    using TFilter = decltype(&::ChangeWindowMessageFilterEx);
+    TFilter recorder = [](HWND Wnd, UINT Msg, DWORD Action, PCHANGEFILTERSTRUCT) -> BOOL {
         calls.push_back({Wnd, Msg, Action});
         return TRUE;
     };
