@@ -7,9 +7,10 @@
 # fades and keeps data on its own windows with some of the same calls (SetWindowPos, SetForegroundWindow,
 # GetAncestor of its own controls, SetLayeredWindowAttributes on the picker's window, SetWindowLongPtrW and
 # window properties for its own objects), so src/vcl is checked against the calls it has no use for on a
-# window of its own. A window property is a reach only on another window: a property call whose first
-# argument is a window the unit keeps itself (a member, F..., or Handle()) is the unit's own business; any
-# other window handed to a property call is taken as another program's. A call is the name followed by "(";
+# window of its own. Reads count as reaches too (whether a window exists, its style, its thread, its class,
+# its properties), and a read or a property call is a reach only on another window: one whose first argument
+# is a window the unit keeps itself (a member, F..., or a Handle() of its own or of a component's) is the
+# unit's own business; any other window handed to one is taken as another program's. A call is the name followed by "(";
 # a name after "." or "->" (a member of ours) or after a type name (a declaration) is no call. Comments and
 # string literals are left out.
 cmake_minimum_required(VERSION 3.20)
@@ -19,16 +20,21 @@ endif()
 
 set(reach_calls SetWindowLongW SetWindowLongPtrW SetLayeredWindowAttributes GetLayeredWindowAttributes
     SetWindowPos WindowFromPoint SendMessageTimeoutW SendMessageCallbackW ShowWindowAsync SetForegroundWindow
-    GetAncestor GetShellWindow SetPropW GetPropW RemovePropW)
+    GetAncestor GetShellWindow SetPropW GetPropW RemovePropW IsWindow GetWindowLongW GetWindowLongPtrW
+    GetWindowThreadProcessId GetClassNameW GetWindowTextW GetParent IsWindowVisible IsIconic)
 set(vcl_calls SetWindowLongW GetLayeredWindowAttributes WindowFromPoint SendMessageTimeoutW
-    SendMessageCallbackW ShowWindowAsync GetShellWindow)
-set(property_calls SetPropW GetPropW RemovePropW)
+    SendMessageCallbackW ShowWindowAsync GetShellWindow GetClassNameW IsWindow)
+# Calls that are the unit's own business on a window of its own.
+set(own_window_calls SetPropW GetPropW RemovePropW IsWindow GetWindowLongW GetWindowLongPtrW
+    GetWindowThreadProcessId GetClassNameW GetWindowTextW GetParent IsWindowVisible IsIconic)
 set(manager_units src/app/WindowManager.cpp src/app/WindowCatalogue.cpp)
 
 file(GLOB_RECURSE app_units RELATIVE ${ROOT} ${ROOT}/src/app/*.cpp ${ROOT}/src/app/*.h)
 file(GLOB_RECURSE vcl_units RELATIVE ${ROOT} ${ROOT}/src/vcl/*.cpp ${ROOT}/src/vcl/*.h)
 list(REMOVE_ITEM app_units ${manager_units})
-list(APPEND app_units src/Kestrow.cpp)
+if(EXISTS ${ROOT}/src/Kestrow.cpp)
+  list(APPEND app_units src/Kestrow.cpp)
+endif()
 
 string(ASCII 1 semicolon)
 string(ASCII 2 open_bracket)
@@ -91,8 +97,8 @@ foreach(unit IN LISTS app_units vcl_units)
          NOT CMAKE_MATCH_1 MATCHES "^(return|else|do|case|throw)$")
         continue()
       endif()
-      if(call IN_LIST property_calls AND
-         line MATCHES "${call}[ \t]*\\([ \t]*(F[A-Z][A-Za-z0-9_]*(\\.get\\(\\))?|Handle\\(\\))[ \t]*,")
+      if(call IN_LIST own_window_calls AND
+         line MATCHES "${call}[ \t]*\\([ \t]*(F[A-Z][A-Za-z0-9_]*(\\.get\\(\\))?|([A-Za-z_][A-Za-z0-9_.]*(\\.|->))?Handle\\(\\))[ \t]*[,)]")
         continue()
       endif()
       string(REPLACE "${semicolon}" ";" original "${original}")

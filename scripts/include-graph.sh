@@ -21,11 +21,10 @@ edges=$(for f in "${files[@]}"; do
     done
 done | sort -u)
 echo "$edges" | awk '{ print $1 " -> " $2 }'
-if echo "$edges" | tsort >/dev/null 2>/tmp/include-graph.$$; then
+# tsort names a circle on its standard error; nothing is written anywhere.
+if circles=$(echo "$edges" | tsort 2>&1 >/dev/null) && [ -z "$circles" ]; then
     echo "no circles"
-    rm -f /tmp/include-graph.$$
 else
-    cat /tmp/include-graph.$$ >&2
-    rm -f /tmp/include-graph.$$
+    echo "$circles" >&2
     exit 1
 fi

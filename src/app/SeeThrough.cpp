@@ -148,7 +148,7 @@ DWORD WINAPI TSeeThrough::Work(void* Data) noexcept {
             ::WaitForSingleObject(shared->Wake, INFINITE);
             continue;
         }
-        if (!::IsWindow(job.Wnd))
+        if (!WindowManager::IsWindowAlive(HandleFromWnd(job.Wnd)))
             continue;
         if (job.Percent >= 100) {
             GiveBack(job);
@@ -204,7 +204,7 @@ bool TSeeThrough::CanChange(TWindowHandle Window) const {
     if (Find(Window))
         return true;
     const HWND wnd = Wnd(Window);
-    if (!::IsWindow(wnd))
+    if (!WindowManager::IsWindowAlive(Window))
         return false;
     COLORREF key = 0;
     BYTE alpha = 0;
