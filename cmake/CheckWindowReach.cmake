@@ -27,7 +27,7 @@ set(vcl_calls SetWindowLongW GetLayeredWindowAttributes WindowFromPoint SendMess
 # Calls that are the unit's own business on a window of its own.
 set(own_window_calls SetPropW GetPropW RemovePropW IsWindow GetWindowLongW GetWindowLongPtrW
     GetWindowThreadProcessId GetClassNameW GetWindowTextW GetParent IsWindowVisible IsIconic)
-set(manager_units src/app/WindowManager.cpp src/app/WindowCatalogue.cpp)
+set(manager_units src/app/WindowManager.cpp src/app/WindowCatalogue.cpp src/app/Processes.cpp)
 
 file(GLOB_RECURSE app_units RELATIVE ${ROOT} ${ROOT}/src/app/*.cpp ${ROOT}/src/app/*.h)
 file(GLOB_RECURSE vcl_units RELATIVE ${ROOT} ${ROOT}/src/vcl/*.cpp ${ROOT}/src/vcl/*.h)

@@ -91,7 +91,7 @@ BOOL CALLBACK FloorProc(HWND Window, LPARAM Context) {
     wchar_t title[256];
     if (::GetWindowTextW(Window, title, 255) <= 0)
         return TRUE;
-    if (GetWindowIcon(Window))
+    if (GetWindowIcon(HandleFromWnd(Window)))
         ++*reinterpret_cast<int*>(Context);
     return TRUE;
 }

@@ -227,7 +227,7 @@ void TAppForm::FormCreate(TObject*) {
 void TAppForm::TakeUpEarlierRuns() {
     // What an earlier run left pinned or see-through when it ended (closed, ended from Task Manager, a
     // crash, a lost session): its pins are taken up, its transparency given back. One enumeration for both.
-    const std::vector<HWND> windows = TopLevelWindows();
+    const std::vector<TWindowHandle> windows = TopLevelWindows();
     FPins->TakeUpEarlierPins(windows);
     FSeeThrough->GiveBackOrphans(windows);
 }

@@ -1,5 +1,6 @@
 // The pinned-window registry, the topmost toggle and the keeping of pins.
 #include "PinKeeper.h"
+#include "Processes.h"
 #include "ScopeExit.h"
 #include "DebugTrace.h"
 #include <algorithm>
@@ -8,8 +9,8 @@
 
 namespace {
 // The class of the keepers' windows, by which the callbacks without a context find them.
-// A running copy is known by one of them, too (WindowManager::ProgramCopyRuns).
-constexpr const wchar_t* KeeperClassName = WindowManager::CopyWindowClass;
+// A running copy is known by one of them, too (Processes::ProgramCopyRuns).
+constexpr const wchar_t* KeeperClassName = Processes::CopyWindowClass;
 
 // Whether a notice may concern a pinned window, told from the notice and the windows' marks alone. The
 // notices come from every window of the desktop, and the ones that pass cost a walk through the thread's
@@ -18,14 +19,16 @@ constexpr const wchar_t* KeeperClassName = WindowManager::CopyWindowClass;
 // windows that is the desktop window, which says nothing of which one moved, so it always passes. A window of
 // another copy's pin passes too; its check finds nothing to do.
 bool MayConcernPin(DWORD Event, HWND Wnd, LONG IdObject, LONG IdChild) {
+    // It runs before any keeper is found, for every notice of the desktop, so it asks the window manager
+    // itself: what a keeper's calls would answer is the same for every keeper.
     if (!Wnd || IdChild != CHILDID_SELF)
         return false;
     const HWND desktop = ::GetDesktopWindow();
     if (Event == EVENT_OBJECT_REORDER && Wnd == desktop)
         return IdObject == OBJID_CLIENT || IdObject == OBJID_WINDOW;
-    if (IdObject != OBJID_WINDOW || !WindowManager::IsTopLevel(Wnd))
+    if (IdObject != OBJID_WINDOW || !WindowManager::IsTopLevel(HandleFromWnd(Wnd)))
         return false;
-    return WindowManager::OwnerChainCarriesBandMark(Wnd);
+    return WindowManager::OwnerChainCarriesBandMark(HandleFromWnd(Wnd));
 }
 
 // Where Windows tells that a window may have left the topmost band: the z-order changed, another window came
@@ -45,14 +48,11 @@ constexpr ULONGLONG TraceQuietMs = 5000;
 } // namespace
 
 TPinKeeper::TPinKeeper() {
-    RegisterTrampolineClass(KeeperClassName, nullptr, nullptr, nullptr);
-    // Message-only: no window list or z-order ever sees it.
-    FWindow.reset(::CreateWindowExW(0, KeeperClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                    ::GetModuleHandleW(nullptr), static_cast<TWindowTarget*>(this)));
+    FWindow.reset(CreateMessageWindow(KeeperClassName, this));
     if (!FWindow)
         DebugTrace(L"the keeper of pins has no window: pins are not kept");
     else
-        WindowManager::AnnounceCopy(FWindow.get());
+        Processes::AnnounceCopy(FWindow.get());
 }
 
 LRESULT TPinKeeper::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
@@ -153,26 +153,26 @@ bool TPinKeeper::Pin(TWindowHandle Window) {
     // it.
     // Each question once, and only what the answer needs: a window out of the band is put there by us
     // whatever its mark says, which is then not read.
-    const bool inBand = WindowManager::InTopmostBand(Window);
-    const uint64_t before = inBand ? WindowManager::PinMark(Window) : 0;
+    const bool inBand = FCalls.InTopmostBand(Window);
+    const uint64_t before = inBand ? FCalls.PinMark(Window) : 0;
     const Marks::TPinMark mark = Marks::DecodePinMark(before);
     // In the band by the pin of a copy that has ended since this one started: taken up, the toggle is the
     // unpin the user sees it as.
     if (inBand && mark.Band != Marks::TBand::None && !Marks::MadeBy(mark, FCopy) &&
-        !WindowManager::ProgramCopyRuns(mark.Copy)) {
+        !FCalls.CopyRuns(mark.Copy)) {
         TakeUp(Window, mark.Band);
         Unpin(Window);
         return false;
     }
     const bool ownBand = inBand && mark.Band != Marks::TBand::Band && !DemotedLately(Window, inBand);
-    WindowManager::SetPinMark(
-        Window, Marks::EncodePinMark(ownBand ? Marks::TBand::OwnBand : Marks::TBand::Band, FCopy));
+    FCalls.SetPinMark(Window,
+                      Marks::EncodePinMark(ownBand ? Marks::TBand::OwnBand : Marks::TBand::Band, FCopy));
     // The request goes first: it is what F8's user waits for. A closed window, or the null handle F8 sees
     // with no foreground window, fails it and is nothing to pin, nor to say anything of.
     if (!FCalls.RequestBand(Window, true, true)) {
         const DWORD error = ::GetLastError();
-        WindowManager::SetPinMark(Window, before);
-        if (WindowManager::IsWindowAlive(Window)) {
+        FCalls.SetPinMark(Window, before);
+        if (FCalls.IsAlive(Window)) {
             Trace(L"window %08X: the topmost band was refused; not pinned", Window);
             Changed(Window, TPinChange::Refused,
                     error == ERROR_ACCESS_DENIED ? TRefusal::AccessDenied : TRefusal::KeptItsBand);
@@ -184,8 +184,7 @@ bool TPinKeeper::Pin(TWindowHandle Window) {
     // request after whatever is sent to it, so no answer tells that the request landed. The registry follows
     // the wait, which leaves the window manager and the target to themselves meanwhile; the wait lets sent
     // messages in, and a window of this thread has moved already, so handlers may have pinned it meanwhile.
-    const bool landed =
-        WindowManager::WaitForBand(Window, true, ::GetTickCount64() + WindowManager::QuickAnswerMs);
+    const bool landed = FCalls.WaitForBand(Window, true, ::GetTickCount64() + WindowManager::QuickAnswerMs);
     if (!Record(Window)) {
         Add(Window, ownBand);
         Changed(Window, TPinChange::Toggled);
@@ -202,7 +201,7 @@ bool TPinKeeper::OwnBand(TWindowHandle Window) {
 
 void TPinKeeper::Demote(TWindowHandle Window, bool Activate) {
     if (!FCalls.RequestBand(Window, false, Activate)) {
-        if (WindowManager::IsWindowAlive(Window))
+        if (FCalls.IsAlive(Window))
             Trace(L"window %08X: leaving the topmost band was refused", Window);
         return;
     }
@@ -245,7 +244,7 @@ void TPinKeeper::Unpin(TWindowHandle Window) {
     // wait (it comes by posted messages, the wait lets only sent ones in), and a toggle of this window is
     // refused, so the registry is final before any check could see the windows out of the band.
     if (!ownBand)
-        WindowManager::WaitForBand(Window, false, ::GetTickCount64() + WindowManager::QuickAnswerMs);
+        FCalls.WaitForBand(Window, false, ::GetTickCount64() + WindowManager::QuickAnswerMs);
     for (const TWindowHandle window : tree) {
         Remove(window);
         Changed(window, TPinChange::Toggled);
@@ -285,7 +284,7 @@ void TPinKeeper::Check() {
             continue;
         // A closed window has no thread; a handle given to a new window has another one. Neither is the
         // window pinned here, and no stranger is put on top.
-        const bool inBand = WindowManager::InTopmostBand(window);
+        const bool inBand = FCalls.InTopmostBand(window);
         if ((!inBand || record->Awaited || wholeCheck) && FCalls.IdentityOf(window) != record->Identity) {
             Remove(window);
             Changed(window, TPinChange::Forgotten);
@@ -307,7 +306,7 @@ void TPinKeeper::Probe(TWindowHandle Window) {
     TPinRecord* record = Record(Window);
     if (!record || record->Probing)
         return;
-    record->Probing = WindowManager::Probe(Window, ProbeAnswered);
+    record->Probing = FCalls.Probe(Window, ProbeAnswered);
 }
 
 void TPinKeeper::Answered(TWindowHandle Window) {
@@ -321,7 +320,7 @@ void TPinKeeper::Answered(TWindowHandle Window) {
     if (Toggling(Window) || FCalls.IdentityOf(Window) != record->Identity)
         return;
     const ULONGLONG now = FCalls.Now();
-    if (WindowManager::InTopmostBand(Window)) {
+    if (FCalls.InTopmostBand(Window)) {
         Back(*record, now);
         return;
     }
@@ -372,7 +371,7 @@ void TPinKeeper::Departure(TWindowHandle Window, ULONGLONG Now) {
     record.Awaited = true;
     record.FirstAnswerAt = 0;
     record.OwnBand = false;
-    WindowManager::SetPinMark(Window, Marks::EncodePinMark(Marks::TBand::Band, FCopy));
+    FCalls.SetPinMark(Window, Marks::EncodePinMark(Marks::TBand::Band, FCopy));
     if (!FCalls.RequestBand(Window, true, false) && Record(Window)) {
         Trace(L"window %08X: the topmost band was refused; let go", Window);
         Remove(Window);
@@ -396,7 +395,7 @@ void TPinKeeper::Remove(TWindowHandle Window) {
     // The mark goes with the pin, from the window pinned here and never from a stranger under its handle;
     // after the window's move, so that a window in the band by our doing never lacks it.
     if (FCalls.IdentityOf(Window) == record->Identity)
-        WindowManager::SetPinMark(Window, 0);
+        FCalls.SetPinMark(Window, 0);
     std::erase_if(FRecords, [Window](const TPinRecord& Record) { return Record.Window == Window; });
     FTopmostList.Delete(FTopmostList.IndexOf(HandleToInt64(Window)));
     if (FTopmostList.Count() == 0)
@@ -446,21 +445,19 @@ void TPinKeeper::StopKeeping() {
     FHooks.clear();
 }
 
-void TPinKeeper::TakeUpEarlierPins(const std::vector<HWND>& Windows) {
-    for (const HWND wnd : Windows) {
-        const TWindowHandle window = HandleFromWnd(wnd);
-        const uint64_t value = WindowManager::PinMark(window);
+void TPinKeeper::TakeUpEarlierPins(const std::vector<TWindowHandle>& Windows) {
+    for (const TWindowHandle window : Windows) {
+        const uint64_t value = FCalls.PinMark(window);
         if (value == 0 || Record(window))
             continue;
         const Marks::TPinMark mark = Marks::DecodePinMark(value);
         // A running copy's pins are its own, this one's included (a form made again in the same process).
-        if (mark.Band != Marks::TBand::None &&
-            (Marks::MadeBy(mark, FCopy) || WindowManager::ProgramCopyRuns(mark.Copy)))
+        if (mark.Band != Marks::TBand::None && (Marks::MadeBy(mark, FCopy) || FCalls.CopyRuns(mark.Copy)))
             continue;
         // A mark is believed only while the window shows what it says: a window out of the band has been let
         // go by someone, and a value never written by the program is anyone's.
-        if (mark.Band == Marks::TBand::None || !WindowManager::InTopmostBand(window)) {
-            WindowManager::SetPinMark(window, 0);
+        if (mark.Band == Marks::TBand::None || !FCalls.InTopmostBand(window)) {
+            FCalls.SetPinMark(window, 0);
             continue;
         }
         TakeUp(window, mark.Band);
@@ -469,7 +466,7 @@ void TPinKeeper::TakeUpEarlierPins(const std::vector<HWND>& Windows) {
 }
 
 void TPinKeeper::TakeUp(TWindowHandle Window, Marks::TBand Band) {
-    WindowManager::SetPinMark(Window, Marks::EncodePinMark(Band, FCopy));
+    FCalls.SetPinMark(Window, Marks::EncodePinMark(Band, FCopy));
     Add(Window, Band == Marks::TBand::OwnBand);
     // Seen in the band just now.
     Back(*Record(Window), FCalls.Now());

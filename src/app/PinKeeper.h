@@ -5,6 +5,7 @@
 // the band, lets go of one that insists on leaving, and forgets one that closed.
 #pragma once
 #include "PrivateMessages.h"
+#include "Processes.h"
 #include "Handles.h"
 #include "IntList.h"
 #include "WindowManager.h"
@@ -43,6 +44,20 @@ class TPinKeeper : public TWindowTarget {
             WindowManager::RequestBand;
         // The time, in milliseconds, that the refusal and the departures' row are judged by.
         std::function<ULONGLONG()> Now = ::GetTickCount64;
+        // The questions no test has needed to answer otherwise so far, as plain functions: each
+        // std::function kind costs the executable its own code.
+        // The band as the window manager shows it, and the short wait for it after a toggle.
+        bool (*InTopmostBand)(TWindowHandle Window) = WindowManager::InTopmostBand;
+        bool (*WaitForBand)(TWindowHandle Window, bool Topmost,
+                            ULONGLONG Deadline) = WindowManager::WaitForBand;
+        // The pin mark on the window (Marks::EncodePinMark); 0 takes it away.
+        uint64_t (*PinMark)(TWindowHandle Window) = WindowManager::PinMark;
+        bool (*SetPinMark)(TWindowHandle Window, uint64_t Value) = WindowManager::SetPinMark;
+        bool (*IsAlive)(TWindowHandle Window) = WindowManager::IsWindowAlive;
+        // A message that does nothing, whose answer comes back to the keepers' windows.
+        bool (*Probe)(TWindowHandle Window, SENDASYNCPROC Answered) = WindowManager::Probe;
+        // Whether the copy of the program a mark names still runs.
+        bool (*CopyRuns)(uint64_t Copy) = Processes::ProgramCopyRuns;
     };
 
     // The keeper's own message-only window receives its timer, the platform's notices and the windows'
@@ -97,7 +112,7 @@ class TPinKeeper : public TWindowTarget {
     // still in the band, as pinned here, each keeping what its mark says of its own band; a mark on a window
     // out of the band, or one the program cannot have written, is removed. A running copy's pins are left
     // to it.
-    void TakeUpEarlierPins(const std::vector<HWND>& Windows);
+    void TakeUpEarlierPins(const std::vector<TWindowHandle>& Windows);
     // While held, a pinned window that left the band is not put back (it would rise above the picker's
     // window while the user points); the check after the hold puts it back.
     void HoldPutBacks(bool Hold);
@@ -174,7 +189,7 @@ class TPinKeeper : public TWindowTarget {
 
     TWindowCalls FCalls;
     // This copy of the program, as its pin marks name it.
-    uint64_t FCopy = WindowManager::ThisProgramCopy();
+    uint64_t FCopy = Processes::ThisProgramCopy();
     TUniqueWindow FWindow;
     TIntList FTopmostList;
     std::vector<TPinRecord> FRecords;

@@ -1,27 +1,31 @@
 // See-through pins, the giving back of each window's own transparency, and the unit's thread that makes the
 // changes that wait on the window.
+//
+// The unit's thread. A style change of another thread's window waits on that window without a bound, so the
+// changes are made here, off the user interface thread. The thread is a plain Win32 thread (CreateThread,
+// not the C++ library's: the program links no thread library), and it keeps to what needs no more than that:
+// Win32 calls through its struct of calls, DebugTrace for a failure it carries on after, the interlocked
+// count of the state it shares. It throws nothing (its function is noexcept and so is everything it calls),
+// and it allocates nothing while it holds the lock, so the user interface thread never waits on it for longer
+// than a copy of one request takes.
 #include "SeeThrough.h"
 #include "DebugTrace.h"
 #include "ScopeExit.h"
 #include "SysUtils.h"
+#include "Waits.h"
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 namespace {
 const wchar_t SeeThroughClassName[] = L"KestrowSeeThroughWindow";
-
-HWND Wnd(TWindowHandle Window) {
-    return WndFromHandle(Window);
-}
-using WindowManager::IsLayered;
+using TCalls = TSeeThrough::TWindowCalls;
 } // namespace
 
-// What the unit's thread shares with the object. It is freed by whichever lets it go last: the object at its
-// end, or the thread when a window held it past the object's end.
+// What the unit's thread shares with the object. The object and the thread each own it jointly, and whichever
+// lets go last frees it: the object at its end, or the thread when a window held it past the object's end.
 struct TSeeThrough::TShared {
     struct TJob {
-        HWND Wnd = nullptr;
+        TWindowHandle Window = 0;
         Marks::TLook Own;
         int Percent = 100;
     };
@@ -29,138 +33,181 @@ struct TSeeThrough::TShared {
     // Filled by the object's thread under the lock; the unit's thread only takes from the front, which
     // allocates nothing.
     std::vector<TJob> Jobs;
-    bool Working = false;
     bool Stop = false;
     // The object's window, for refusals; null once the object has ended.
     HWND Answer = nullptr;
     uint64_t Copy = 0;
+    TCalls Calls;
     // Auto-reset: a job or the stop came. Manual-reset: no job waits or runs.
-    HANDLE Wake = nullptr;
-    HANDLE Idle = nullptr;
-    LONG Refs = 2;
-
-    void Release() noexcept {
-        if (::InterlockedDecrement(&Refs) != 0)
-            return;
-        ::CloseHandle(Wake);
-        ::CloseHandle(Idle);
-        delete this;
-    }
+    TUniqueKernelHandle Wake;
+    TUniqueKernelHandle Idle;
 };
 
 namespace {
 using TJob = TSeeThrough::TShared::TJob;
 
-void RemoveRecord(HWND Wnd) {
-    WindowManager::RemoveRecord(Wnd, TSeeThrough::OwnStateProperty);
-    WindowManager::RemoveRecord(Wnd, TSeeThrough::CopyProperty);
+void RemoveRecord(const TCalls& Calls, TWindowHandle Window) {
+    Calls.RemoveRecord(Window, TSeeThrough::OwnStateProperty);
+    Calls.RemoveRecord(Window, TSeeThrough::CopyProperty);
 }
 
 // The look the window shows; nothing for a layered window without attributes (it paints its own per-pixel
 // alpha). Reads only what the window server keeps.
-std::optional<Marks::TLook> ShownLook(HWND Wnd) {
-    if (!IsLayered(Wnd))
+std::optional<Marks::TLook> ShownLook(const TCalls& Calls, TWindowHandle Window) {
+    if (!Calls.IsLayered(Window))
         return Marks::TLook{};
     COLORREF key = 0;
     BYTE alpha = 0;
     DWORD flags = 0;
-    if (!WindowManager::LayeredAttributes(Wnd, key, alpha, flags))
+    if (!Calls.LayeredAttributes(Window, key, alpha, flags))
         return std::nullopt;
-    return Marks::TLook{true, key, alpha, flags};
+    return Marks::TLook{true, uint32_t(key), alpha, uint32_t(flags)};
 }
 
 // The own look a window's record gives, believed only while it is a value the program writes and the window
 // still shows a look the program set over it. Any other record is removed and the window left as it is: a
 // record is anyone's to write, and a window whose program changed its look since has a look of its own.
-std::optional<Marks::TLook> VouchedRecord(HWND Wnd) {
-    const uint64_t value = WindowManager::Record(Wnd, TSeeThrough::OwnStateProperty);
+std::optional<Marks::TLook> VouchedRecord(const TCalls& Calls, TWindowHandle Window) {
+    const uint64_t value = Calls.Record(Window, TSeeThrough::OwnStateProperty);
     const std::optional<Marks::TLook> own = value ? Marks::DecodeOwnLook(value) : std::nullopt;
-    const std::optional<Marks::TLook> shown = own ? ShownLook(Wnd) : std::nullopt;
+    const std::optional<Marks::TLook> shown = own ? ShownLook(Calls, Window) : std::nullopt;
     if (own && shown && Marks::ShowsProgramsLook(*shown, *own))
         return own;
-    if (value || WindowManager::Record(Wnd, TSeeThrough::CopyProperty)) {
-        DebugTrace(L"A see-through record the window does not bear out is removed");
-        RemoveRecord(Wnd);
+    if (value || Calls.Record(Window, TSeeThrough::CopyProperty)) {
+        DebugTrace(L"See-through: a record the window does not bear out removed", 0);
+        RemoveRecord(Calls, Window);
     }
     return std::nullopt;
 }
 
 // The window's own state comes back; the record goes with it, or stays, for the next start, on a window that
-// does not answer.
-void GiveBack(const TJob& Job) noexcept {
-    const HWND wnd = Job.Wnd;
-    if (Job.Own.Layered || !IsLayered(wnd)) {
-        if (Job.Own.Layered)
-            WindowManager::SetLayeredAttributes(wnd, Job.Own.Key, Job.Own.Alpha, Job.Own.Flags);
-        RemoveRecord(wnd);
+// does not answer or a change the window manager refused.
+void GiveBack(const TCalls& Calls, const TJob& Job) noexcept {
+    const TWindowHandle window = Job.Window;
+    const Marks::TLook& own = Job.Own;
+    if (own.Layered || !Calls.IsLayered(window)) {
+        if (own.Layered && !Calls.SetLayeredAttributes(window, own.Key, own.Alpha, own.Flags)) {
+            DebugTrace(L"See-through: own attributes not given back; record kept");
+            return;
+        }
+        RemoveRecord(Calls, window);
         return;
     }
     // Its look comes back at once, without asking the window; only the style bit needs its thread.
-    WindowManager::SetLayeredAttributes(wnd, 0, 255, LWA_ALPHA);
+    if (!Calls.SetLayeredAttributes(window, 0, 255, Marks::AlphaFlag))
+        DebugTrace(L"See-through: not made opaque");
     // A hung window would hold this thread, and every window queued behind it, for good.
-    if (!WindowManager::OtherThreadAnswers(wnd))
+    if (!Calls.Answers(window)) {
+        DebugTrace(L"See-through: no answer; record kept", 0);
         return;
-    WindowManager::SetLayeredStyle(wnd, false);
-    RemoveRecord(wnd);
+    }
+    if (!Calls.SetLayeredStyle(window, false)) {
+        DebugTrace(L"See-through: layered style kept; record kept");
+        return;
+    }
+    RemoveRecord(Calls, window);
 }
 
 // False when the window did not take the transparency.
-bool MakeSeeThrough(const TJob& Job, uint64_t Copy) noexcept {
-    const HWND wnd = Job.Wnd;
+bool MakeSeeThrough(const TCalls& Calls, const TJob& Job, uint64_t Copy) noexcept {
+    const TWindowHandle window = Job.Window;
     // Recorded on the window before anything changes, so that the state comes back after any end of the
     // program; a record already there holds the window's own state, which may show no longer.
-    if (!WindowManager::Record(wnd, TSeeThrough::OwnStateProperty) &&
-        !WindowManager::SetRecord(wnd, TSeeThrough::OwnStateProperty, Marks::EncodeOwnLook(Job.Own)))
+    if (!Calls.Record(window, TSeeThrough::OwnStateProperty) &&
+        !Calls.SetRecord(window, TSeeThrough::OwnStateProperty, Marks::EncodeOwnLook(Job.Own))) {
+        DebugTrace(L"See-through: own look not recorded; not changed");
         return false;
-    WindowManager::SetRecord(wnd, TSeeThrough::CopyProperty, Copy);
-    if (!IsLayered(wnd)) {
-        if (!WindowManager::OtherThreadAnswers(wnd)) {
-            RemoveRecord(wnd);
+    }
+    if (!Calls.SetRecord(window, TSeeThrough::CopyProperty, Copy))
+        DebugTrace(L"See-through: copy not recorded");
+    if (!Calls.IsLayered(window)) {
+        if (!Calls.Answers(window)) {
+            DebugTrace(L"See-through: no answer; not changed", 0);
+            RemoveRecord(Calls, window);
             return false;
         }
-        WindowManager::SetLayeredStyle(wnd, true);
+        if (!Calls.SetLayeredStyle(window, true)) {
+            DebugTrace(L"See-through: layered style refused");
+            return false;
+        }
     }
     // A colour key the window uses stays; only the alpha is ours.
     const Marks::TLook look = Marks::SeeThroughLook(Job.Own, Job.Percent);
-    return WindowManager::SetLayeredAttributes(wnd, look.Key, look.Alpha, look.Flags);
+    if (!Calls.SetLayeredAttributes(window, look.Key, look.Alpha, look.Flags)) {
+        DebugTrace(L"See-through: transparency refused");
+        return false;
+    }
+    return true;
 }
 } // namespace
 
-DWORD WINAPI TSeeThrough::Work(void* Data) noexcept {
-    auto* shared = static_cast<TShared*>(Data);
+DWORD WINAPI TSeeThrough::Work(void* Owner) noexcept {
+    // The thread's share of the state, handed over by the object; let go when the thread ends.
+    auto* owner = static_cast<TJointOwner<TShared>*>(Owner);
+    TShared& shared = **owner;
     for (;;) {
         TJob job;
         bool taken = false;
-        ::AcquireSRWLockExclusive(&shared->Lock);
-        if (!shared->Jobs.empty()) {
-            job = shared->Jobs.front();
-            shared->Jobs.erase(shared->Jobs.begin());
+        ::AcquireSRWLockExclusive(&shared.Lock);
+        if (!shared.Jobs.empty()) {
+            job = shared.Jobs.front();
+            shared.Jobs.erase(shared.Jobs.begin());
             taken = true;
         } else {
-            ::SetEvent(shared->Idle);
+            ::SetEvent(shared.Idle.get());
         }
-        shared->Working = taken;
-        const bool stop = shared->Stop;
-        ::ReleaseSRWLockExclusive(&shared->Lock);
+        const bool stop = shared.Stop;
+        ::ReleaseSRWLockExclusive(&shared.Lock);
         if (!taken) {
             if (stop)
                 break;
-            ::WaitForSingleObject(shared->Wake, INFINITE);
+            ::WaitForSingleObject(shared.Wake.get(), INFINITE);
             continue;
         }
-        if (!WindowManager::IsWindowAlive(HandleFromWnd(job.Wnd)))
+        if (!shared.Calls.IsAlive(job.Window))
             continue;
         if (job.Percent >= 100) {
-            GiveBack(job);
-        } else if (!MakeSeeThrough(job, shared->Copy)) {
-            ::AcquireSRWLockShared(&shared->Lock);
-            if (shared->Answer)
-                ::PostMessageW(shared->Answer, CM_SEETHROUGHREFUSED, reinterpret_cast<WPARAM>(job.Wnd), 0);
-            ::ReleaseSRWLockShared(&shared->Lock);
+            GiveBack(shared.Calls, job);
+            continue;
         }
+        if (MakeSeeThrough(shared.Calls, job, shared.Copy))
+            continue;
+        ::AcquireSRWLockShared(&shared.Lock);
+        const bool said =
+            shared.Answer && ::PostMessageW(shared.Answer, CM_SEETHROUGHREFUSED,
+                                            reinterpret_cast<WPARAM>(WndFromHandle(job.Window)), 0);
+        ::ReleaseSRWLockShared(&shared.Lock);
+        if (!said)
+            DebugTrace(L"See-through: a refusal could not be said");
     }
-    shared->Release();
+    delete owner;
     return 0;
+}
+
+TSeeThrough::TSeeThrough() = default;
+
+void TSeeThrough::Start() {
+    FWindow.reset(CreateMessageWindow(SeeThroughClassName, this));
+    // Without it a refusal cannot come back, and the window keeps the level it was asked for in the menu.
+    if (!FWindow)
+        DebugTrace(L"See-through: no window for refusals");
+    TJointOwner<TShared> shared = TJointOwner<TShared>::Make();
+    shared->Answer = FWindow.get();
+    shared->Copy = FCopy;
+    shared->Calls = FCalls;
+    shared->Wake.reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    shared->Idle.reset(::CreateEventW(nullptr, TRUE, TRUE, nullptr));
+    shared->Jobs.reserve(8);
+    // The thread owns its share once it runs.
+    auto* threadsShare = new TJointOwner<TShared>(shared.Share());
+    if (shared->Wake && shared->Idle)
+        FThread.reset(::CreateThread(nullptr, 0, Work, threadsShare, 0, nullptr));
+    if (!FThread) {
+        DebugTrace(L"The see-through thread could not start");
+        delete threadsShare;
+        throw Exception(L"Cannot start the see-through thread");
+    }
+    FShared = std::move(shared);
 }
 
 TSeeThrough::~TSeeThrough() {
@@ -177,12 +224,10 @@ TSeeThrough::~TSeeThrough() {
     FShared->Stop = true;
     FShared->Answer = nullptr;
     ::ReleaseSRWLockExclusive(&FShared->Lock);
-    ::SetEvent(FShared->Wake);
+    ::SetEvent(FShared->Wake.get());
     // A plain wait, with what is left of the end's allowance: nothing of ours may run now. A thread still
     // held by a window is left to finish, or to end with the process, and the window keeps its record.
-    ::WaitForSingleObject(FThread, FWaitedMs < GiveBackMs ? GiveBackMs - FWaitedMs : 0);
-    ::CloseHandle(FThread);
-    FShared->Release();
+    ::WaitForSingleObject(FThread.get(), FWaitedMs < GiveBackMs ? GiveBackMs - FWaitedMs : 0);
 }
 
 TSeeThrough::TOriginal* TSeeThrough::Find(TWindowHandle Window) {
@@ -203,23 +248,17 @@ int TSeeThrough::Level(TWindowHandle Window) const {
 bool TSeeThrough::CanChange(TWindowHandle Window) const {
     if (Find(Window))
         return true;
-    const HWND wnd = Wnd(Window);
-    if (!WindowManager::IsWindowAlive(Window))
-        return false;
-    COLORREF key = 0;
-    BYTE alpha = 0;
-    DWORD flags = 0;
     // A layered window without attributes paints its own per-pixel alpha (UpdateLayeredWindow): attributes
     // set on it would replace that picture, and it could never be given back.
-    return !IsLayered(wnd) || WindowManager::LayeredAttributes(wnd, key, alpha, flags);
+    return FCalls.IsAlive(Window) && ShownLook(FCalls, Window).has_value();
 }
 
-Marks::TLook TSeeThrough::OwnState(HWND Wnd) {
+Marks::TLook TSeeThrough::OwnState(TWindowHandle Window) const {
     // A record the window bears out means it is not yet back in its own state (given back, but not yet
     // taken, or changed by another copy of the program): the record, not what shows, is its own.
-    if (const std::optional<Marks::TLook> recorded = VouchedRecord(Wnd))
+    if (const std::optional<Marks::TLook> recorded = VouchedRecord(FCalls, Window))
         return *recorded;
-    return ShownLook(Wnd).value_or(Marks::TLook{true});
+    return ShownLook(FCalls, Window).value_or(Marks::TLook{true});
 }
 
 bool TSeeThrough::Set(TWindowHandle Window, int Percent) {
@@ -227,19 +266,18 @@ bool TSeeThrough::Set(TWindowHandle Window, int Percent) {
         Restore(Window);
         return true;
     }
-    const HWND wnd = Wnd(Window);
     if (!Find(Window)) {
         if (!CanChange(Window))
             return false;
         TOriginal original;
         original.Window = Window;
-        original.Identity = WindowManager::WindowIdentity(Window);
-        original.Own = OwnState(wnd);
+        original.Identity = FCalls.IdentityOf(Window);
+        original.Own = OwnState(Window);
         FOriginals.push_back(original);
     }
     TOriginal* original = Find(Window);
     original->Level = Percent;
-    Queue(wnd, original->Own, Percent);
+    Queue(Window, original->Own, Percent);
     return true;
 }
 
@@ -247,16 +285,15 @@ void TSeeThrough::Restore(TWindowHandle Window) {
     const TOriginal* found = Find(Window);
     if (!found) {
         // A window an ended copy left see-through is within reach of every way back to its own look.
-        const HWND wnd = Wnd(Window);
-        if (const uint64_t copy = WindowManager::Record(wnd, CopyProperty);
-            copy && copy != FCopy && !WindowManager::ProgramCopyRuns(copy))
-            GiveBackEarlier(wnd);
+        if (const uint64_t copy = FCalls.Record(Window, CopyProperty);
+            copy && copy != FCopy && !FCalls.CopyRuns(copy))
+            GiveBackEarlier(Window);
         return;
     }
     const TOriginal original = *found;
     std::erase_if(FOriginals, [Window](const TOriginal& O) { return O.Window == Window; });
-    if (WindowManager::WindowIdentity(Window) == original.Identity)
-        Queue(Wnd(Window), original.Own, 100);
+    if (FCalls.IdentityOf(Window) == original.Identity)
+        Queue(Window, original.Own, 100);
 }
 
 void TSeeThrough::RestoreAll() {
@@ -271,79 +308,60 @@ void TSeeThrough::GiveAllBack(DWORD TimeoutMs) {
     const ULONGLONG start = ::GetTickCount64(), deadline = start + TimeoutMs;
     // A window of this thread answers the unit's thread only while this one lets sent messages in.
     for (ULONGLONG now = start; Busy() && now < deadline; now = ::GetTickCount64()) {
-        ::MsgWaitForMultipleObjects(1, &FShared->Idle, FALSE, DWORD(deadline - now), QS_SENDMESSAGE);
-        WindowManager::LetSentMessagesIn();
+        const HANDLE idle = FShared->Idle.get();
+        ::MsgWaitForMultipleObjects(1, &idle, FALSE, DWORD(deadline - now), QS_SENDMESSAGE);
+        LetSentMessagesIn();
     }
-    FWaitedMs += DWORD(::GetTickCount64() - start);
+    // Only the last wait counts against the end's allowance: a session's end that did not end the program
+    // leaves a later end its whole second.
+    FWaitedMs = DWORD(::GetTickCount64() - start);
 }
 
-void TSeeThrough::GiveBackOrphans(const std::vector<HWND>& Windows) {
-    for (const HWND wnd : Windows) {
-        const uint64_t copy = WindowManager::Record(wnd, CopyProperty);
-        if (!copy && !WindowManager::Record(wnd, OwnStateProperty))
+void TSeeThrough::GiveBackOrphans(const std::vector<TWindowHandle>& Windows) {
+    for (const TWindowHandle window : Windows) {
+        const uint64_t copy = FCalls.Record(window, CopyProperty);
+        if (!copy && !FCalls.Record(window, OwnStateProperty))
             continue;
         // A record of this copy's is a form's of this process, given back when that form went.
-        if (copy == FCopy || (copy && WindowManager::ProgramCopyRuns(copy)))
+        if (copy == FCopy || (copy && FCalls.CopyRuns(copy)))
             continue;
-        GiveBackEarlier(wnd);
+        GiveBackEarlier(window);
     }
 }
 
-void TSeeThrough::GiveBackEarlier(HWND Wnd) {
-    if (const std::optional<Marks::TLook> own = VouchedRecord(Wnd)) {
-        DebugTrace(L"A window made see-through by an earlier run gets its own state back");
-        Queue(Wnd, *own, 100);
+void TSeeThrough::GiveBackEarlier(TWindowHandle Window) {
+    if (const std::optional<Marks::TLook> own = VouchedRecord(FCalls, Window)) {
+        DebugTrace(L"A window made see-through by an earlier run gets its own state back", 0);
+        Queue(Window, *own, 100);
     }
 }
 
 bool TSeeThrough::Busy() const {
-    return FShared && ::WaitForSingleObject(FShared->Idle, 0) != WAIT_OBJECT_0;
+    return FShared && ::WaitForSingleObject(FShared->Idle.get(), 0) != WAIT_OBJECT_0;
 }
 
-void TSeeThrough::Queue(HWND Wnd, const Marks::TLook& Own, int Percent) {
-    if (!FShared) {
-        RegisterTrampolineClass(SeeThroughClassName, nullptr, nullptr, nullptr);
-        // Message-only: it takes the thread's refusals, and no window list or z-order ever sees it.
-        FWindow.reset(::CreateWindowExW(0, SeeThroughClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                        ::GetModuleHandleW(nullptr), static_cast<TWindowTarget*>(this)));
-        auto shared = std::make_unique<TShared>();
-        shared->Answer = FWindow.get();
-        shared->Copy = FCopy;
-        shared->Wake = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        shared->Idle = ::CreateEventW(nullptr, TRUE, TRUE, nullptr);
-        shared->Jobs.reserve(8);
-        HANDLE thread = shared->Wake && shared->Idle
-                            ? ::CreateThread(nullptr, 0, Work, shared.get(), 0, nullptr)
-                            : nullptr;
-        if (!thread) {
-            if (shared->Wake)
-                ::CloseHandle(shared->Wake);
-            if (shared->Idle)
-                ::CloseHandle(shared->Idle);
-            throw EOutOfMemory();
-        }
-        FThread = thread;
-        FShared = shared.release();
-    }
+void TSeeThrough::Queue(TWindowHandle Window, const Marks::TLook& Own, int Percent) {
+    if (!FShared)
+        Start();
     ::AcquireSRWLockExclusive(&FShared->Lock);
     const TScopeExit unlock([this] { ::ReleaseSRWLockExclusive(&FShared->Lock); });
     // The latest request for a window replaces one not yet taken up.
     const auto queued = std::find_if(FShared->Jobs.begin(), FShared->Jobs.end(),
-                                     [Wnd](const TShared::TJob& Job) { return Job.Wnd == Wnd; });
+                                     [Window](const TShared::TJob& Job) { return Job.Window == Window; });
     if (queued != FShared->Jobs.end()) {
         queued->Percent = Percent;
         queued->Own = Own;
     } else {
-        FShared->Jobs.push_back({Wnd, Own, Percent});
+        FShared->Jobs.push_back({Window, Own, Percent});
     }
-    ::ResetEvent(FShared->Idle);
-    ::SetEvent(FShared->Wake);
+    ::ResetEvent(FShared->Idle.get());
+    ::SetEvent(FShared->Wake.get());
 }
 
 LRESULT TSeeThrough::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (Msg != CM_SEETHROUGHREFUSED)
         return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
-    DebugTrace(L"A window refused its transparency");
+    DebugTrace(L"A window refused its transparency", 0);
     Restore(HandleFromWnd(reinterpret_cast<HWND>(WParam)));
     return 0;
 }

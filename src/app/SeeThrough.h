@@ -3,17 +3,44 @@
 #pragma once
 #include "Handles.h"
 #include "PrivateMessages.h"
+#include "Processes.h"
 #include "WindowManager.h"
 #include "WndProc.h"
 #include <vector>
 
 class TSeeThrough : public TWindowTarget {
   public:
-    TSeeThrough() = default;
+    // What the unit and its thread ask of the system about other windows, in one place. Plain functions, not
+    // std::function: the thread calls them, and it neither throws nor allocates. A test gives its own (before
+    // the first change) to show what Wine never does, a change the window manager refuses.
+    struct TWindowCalls {
+        bool (*IsAlive)(TWindowHandle Window) = WindowManager::IsWindowAlive;
+        WindowManager::TWindowIdentity (*IdentityOf)(TWindowHandle Window) = WindowManager::WindowIdentity;
+        bool (*IsLayered)(TWindowHandle Window) = WindowManager::IsLayered;
+        bool (*LayeredAttributes)(TWindowHandle Window, COLORREF& Key, BYTE& Alpha,
+                                  DWORD& Flags) = WindowManager::LayeredAttributes;
+        bool (*SetLayeredAttributes)(TWindowHandle Window, COLORREF Key, BYTE Alpha,
+                                     DWORD Flags) = WindowManager::SetLayeredAttributes;
+        bool (*SetLayeredStyle)(TWindowHandle Window, bool Layered) = WindowManager::SetLayeredStyle;
+        // Whether the window's thread comes past a message within a moment (WindowManager::QuickAnswerMs).
+        bool (*Answers)(TWindowHandle Window) = WindowManager::OtherThreadAnswers;
+        uint64_t (*Record)(TWindowHandle Window, const wchar_t* Property) = WindowManager::Record;
+        bool (*SetRecord)(TWindowHandle Window, const wchar_t* Property,
+                          uint64_t Value) = WindowManager::SetRecord;
+        void (*RemoveRecord)(TWindowHandle Window, const wchar_t* Property) = WindowManager::RemoveRecord;
+        bool (*CopyRuns)(uint64_t Copy) = Processes::ProgramCopyRuns;
+    };
+
+    // Made and ended where the state it shares with its thread is whole.
+    TSeeThrough();
     // Every window still see-through gets its own state back, within GiveBackMs in all.
     ~TSeeThrough() override;
     TSeeThrough(const TSeeThrough&) = delete;
     TSeeThrough& operator=(const TSeeThrough&) = delete;
+
+    const TWindowCalls& WindowCalls() const { return FCalls; }
+    // Before the first change: the unit's thread takes the calls with it when it starts.
+    void SetWindowCalls(const TWindowCalls& Calls) { FCalls = Calls; }
 
     // The levels offered, in percent of opacity, from opaque down.
     static constexpr const auto& Levels = Marks::SeeThroughLevels;
@@ -35,16 +62,18 @@ class TSeeThrough : public TWindowTarget {
     // wins. False when the window cannot be changed.
     bool Set(TWindowHandle Window, int Percent);
     // Asks for the window's own layered style bit and attributes back, if it is still the window that was
-    // changed; a closed window, or a handle now of another window, is only forgotten.
+    // changed; a closed window, or a handle now of another window, is only forgotten. A window an ended copy
+    // of the program left see-through gets its look back too, where it bears the record out.
     void Restore(TWindowHandle Window);
     void RestoreAll();
-    // Gives back every window see-through here, and waits up to TimeoutMs in all for them to take it, as the
-    // session's end needs before the program answers. Messages sent to this thread run meanwhile.
+    // Gives back every window see-through here, and waits up to TimeoutMs for them to take it, as the
+    // session's end needs before the program answers. Messages sent to this thread run meanwhile. The end's
+    // allowance is what is left of TimeoutMs after the last such wait.
     void GiveAllBack(DWORD TimeoutMs);
     // Gives back the windows among these that a copy of the program which no longer runs made see-through
     // and that still show it; a record a window does not bear out is removed. Asks nothing of this run's
     // windows or of those of a copy that still runs.
-    void GiveBackOrphans(const std::vector<HWND>& Windows);
+    void GiveBackOrphans(const std::vector<TWindowHandle>& Windows);
     int Count() const { return int(FOriginals.size()); }
     // True while requests wait for the unit's thread or it works on one.
     bool Busy() const;
@@ -57,7 +86,7 @@ class TSeeThrough : public TWindowTarget {
 
   protected:
     LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
-    void WindowDestroyed() noexcept override {}
+    void WindowDestroyed() noexcept override { static_cast<void>(FWindow.release()); }
 
   private:
     struct TOriginal {
@@ -68,21 +97,24 @@ class TSeeThrough : public TWindowTarget {
     };
     TOriginal* Find(TWindowHandle Window);
     const TOriginal* Find(TWindowHandle Window) const;
+    // Starts the unit's thread, with its window for the refusals.
+    void Start();
     // Hands the request to the unit's thread, started on the first one.
-    void Queue(HWND Wnd, const Marks::TLook& Own, int Percent);
+    void Queue(TWindowHandle Window, const Marks::TLook& Own, int Percent);
     // A window's own look: its record's, where the window bears it out, or what it shows.
-    static Marks::TLook OwnState(HWND Wnd);
+    Marks::TLook OwnState(TWindowHandle Window) const;
     // Gives back a window of an ended copy, if its record holds.
-    void GiveBackEarlier(HWND Wnd);
-    static DWORD WINAPI Work(void* Shared) noexcept;
+    void GiveBackEarlier(TWindowHandle Window);
+    static DWORD WINAPI Work(void* Owner) noexcept;
 
+    TWindowCalls FCalls;
     std::vector<TOriginal> FOriginals;
     // This copy of the program, as its records name it.
-    uint64_t FCopy = WindowManager::ThisProgramCopy();
+    uint64_t FCopy = Processes::ThisProgramCopy();
     // The state the unit's thread shares, which outlives this object while the thread is held by a window.
-    TShared* FShared = nullptr;
-    HANDLE FThread = nullptr;
-    // The part of GiveBackMs already spent waiting for the windows.
+    TJointOwner<TShared> FShared;
+    TUniqueKernelHandle FThread;
+    // The part of GiveBackMs the last wait for the windows spent.
     DWORD FWaitedMs = 0;
     TUniqueWindow FWindow;
 };

@@ -1,12 +1,13 @@
 // The window catalogue's enumeration and reads.
 #include "WindowCatalogue.h"
+#include "Waits.h"
 #include "WindowManager.h"
 #include <algorithm>
 #include <exception>
 
 namespace {
 struct TWindowCollection {
-    std::vector<HWND> Windows;
+    std::vector<TWindowHandle> Windows;
     // An exception must not unwind through EnumWindows: the callback parks it here and stops the enumeration.
     std::exception_ptr Failure;
 };
@@ -14,7 +15,7 @@ struct TWindowCollection {
 BOOL CALLBACK EnumWindowsProc(HWND Window, LPARAM Context) {
     auto* collection = reinterpret_cast<TWindowCollection*>(Context);
     try {
-        collection->Windows.push_back(Window);
+        collection->Windows.push_back(HandleFromWnd(Window));
         return TRUE;
     } catch (...) {
         collection->Failure = std::current_exception();
@@ -23,7 +24,7 @@ BOOL CALLBACK EnumWindowsProc(HWND Window, LPARAM Context) {
 }
 } // namespace
 
-std::vector<HWND> TopLevelWindows() {
+std::vector<TWindowHandle> TopLevelWindows() {
     TWindowCollection collection;
     ::EnumWindows(EnumWindowsProc, reinterpret_cast<LPARAM>(&collection));
     if (collection.Failure)
@@ -31,13 +32,14 @@ std::vector<HWND> TopLevelWindows() {
     return std::move(collection.Windows);
 }
 
-bool IsListable(HWND Window, const WindowManager::TShellWindows& Shell) {
-    return !Shell.Contains(HandleFromWnd(Window)) && !::GetParent(Window) && ::IsWindowVisible(Window);
+bool IsListable(TWindowHandle Window, const WindowManager::TShellWindows& Shell) {
+    const HWND wnd = WndFromHandle(Window);
+    return !Shell.Contains(Window) && !::GetParent(wnd) && ::IsWindowVisible(wnd);
 }
 
-std::wstring WindowTitle(HWND Window) {
+std::wstring WindowTitle(TWindowHandle Window) {
     wchar_t title[256];
-    const int length = ::GetWindowTextW(Window, title, 255);
+    const int length = ::GetWindowTextW(WndFromHandle(Window), title, 255);
     return length > 0 ? std::wstring(title, size_t(length)) : std::wstring();
 }
 
@@ -45,12 +47,13 @@ unsigned TIconWaitBudget::Allowance() const {
     return unsigned(std::clamp<int64_t>(FRemainingUs / 1000, 0, IconWaitPerWindowMs));
 }
 
-HICON GetWindowIcon(HWND Window, TIconWaitBudget* Budget) {
+HICON GetWindowIcon(TWindowHandle Handle, TIconWaitBudget* Budget) {
+    const HWND Window = WndFromHandle(Handle);
     // GCLP_HICON is GCL_HICON (-14) under its 64-bit name: the same slot, read without cutting the handle.
     if (auto classIcon = reinterpret_cast<HICON>(::GetClassLongPtrW(Window, GCLP_HICON)))
         return classIcon;
     // A window of this thread answers inside the call: there is nothing to wait for and nothing to charge.
-    if (WindowManager::OnThisThread(Window))
+    if (WindowManager::OnThisThread(Handle))
         return reinterpret_cast<HICON>(::SendMessageW(Window, WM_GETICON, ICON_BIG, 0));
     // Any other window may be busy or hung. SMTO_ABORTIFHUNG returns at once for a window the system already
     // knows to be hung; the allowance bounds the rest, and once the refresh's time is spent nobody is asked.
@@ -58,7 +61,7 @@ HICON GetWindowIcon(HWND Window, TIconWaitBudget* Budget) {
     if (timeout == 0)
         return nullptr;
     DWORD_PTR icon = 0;
-    const int64_t start = WindowManager::NowMicroseconds();
+    const int64_t start = NowMicroseconds();
     // Messages other threads send to this one run handlers of ours during the wait (no SMTO_BLOCK, so that
     // two programs asking each other cannot deadlock): the caller holds nothing across it.
     LRESULT answered =
@@ -66,6 +69,6 @@ HICON GetWindowIcon(HWND Window, TIconWaitBudget* Budget) {
     // Handlers of ours that ran during the wait (a menu held open, the help box) took time that is not this
     // window's: it is charged no more than it was allowed.
     if (Budget)
-        Budget->Spend(std::min<int64_t>(WindowManager::NowMicroseconds() - start, int64_t(timeout) * 1000));
+        Budget->Spend(std::min<int64_t>(NowMicroseconds() - start, int64_t(timeout) * 1000));
     return answered ? reinterpret_cast<HICON>(icon) : nullptr;
 }

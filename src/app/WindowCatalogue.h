@@ -26,15 +26,15 @@ class TIconWaitBudget {
 
 // Every top-level window, in z-order, the topmost first. The enumeration reads nothing of the windows, so it
 // is one quick pass whatever their number; they are sorted out afterwards, where sent messages are let in.
-std::vector<HWND> TopLevelWindows();
+std::vector<TWindowHandle> TopLevelWindows();
 
 // A window the list shows: shown, without a parent (an owned pop-up, a dialog say, has its owner as parent;
 // owned overlapped windows report none), and no part of the shell, which is never a target. No read waits
 // on the window; the shell's windows, found ahead, ask nothing at all.
-bool IsListable(HWND Window, const WindowManager::TShellWindows& Shell);
+bool IsListable(TWindowHandle Window, const WindowManager::TShellWindows& Shell);
 // The window's title; empty for an untitled one. Waits for a window of this process on another thread, which
 // answers WM_GETTEXT itself.
-std::wstring WindowTitle(HWND Window);
+std::wstring WindowTitle(TWindowHandle Window);
 // The window's large icon (the class's first, then the window's own), or 0; 0 also when the window does not
 // answer within its allowance, which the budget (of a refresh) can shorten.
-HICON GetWindowIcon(HWND Window, TIconWaitBudget* Budget = nullptr);
+HICON GetWindowIcon(TWindowHandle Window, TIconWaitBudget* Budget = nullptr);

@@ -1,5 +1,6 @@
 // The refresh of the window list and the tray submenu, and the painting of the list's lines.
 #include "WindowList.h"
+#include "Waits.h"
 #include "ScopeExit.h"
 #include "WindowCatalogue.h"
 #include "WindowManager.h"
@@ -31,7 +32,7 @@ void TPictureMemo::Remember(const TEntry& Entry) {
 
 struct TWindowList::TRefreshState {
     // Every top-level window, in the order the enumeration delivered them.
-    std::vector<HWND> Windows;
+    std::vector<TWindowHandle> Windows;
     TIconWaitBudget IconWait{IconWaitPerRefreshMs};
     TPictureMemo Pictures;
 };
@@ -84,20 +85,20 @@ void TWindowList::RunRefresh(TRefreshFor Reason) {
     FParts.Shell.Find();
     // A refresh for the showing runs before the form appears, so it would not list the form anyway; one
     // deferred from a showing runs after, and keeps the same promise.
-    const HWND leftOut = Reason == TRefreshFor::Showing ? FParts.Form.Handle() : nullptr;
+    const TWindowHandle leftOut = Reason == TRefreshFor::Showing ? HandleFromWnd(FParts.Form.Handle()) : 0;
     // Every call below that asks a window may let messages that other threads send run handlers of ours,
     // which may toggle, close a line, open a menu or ask for another refresh (deferred); so each window is
     // taken by value and the list, the submenu and the memo are reached afresh after every wait.
-    int64_t lastLetIn = WindowManager::NowMicroseconds();
+    int64_t lastLetIn = NowMicroseconds();
     for (size_t i = 0; i < FRefresh->Windows.size(); ++i) {
         // Thousands of windows whose titles and icons come without asking them (reading them is a round trip
         // to the window server all the same) would otherwise keep messages sent to the program waiting for
         // the whole refresh.
-        if (const int64_t now = WindowManager::NowMicroseconds(); now - lastLetIn >= LetSentMessagesInUs) {
-            WindowManager::LetSentMessagesIn();
+        if (const int64_t now = NowMicroseconds(); now - lastLetIn >= LetSentMessagesInUs) {
+            LetSentMessagesIn();
             lastLetIn = now;
         }
-        const HWND window = FRefresh->Windows[i];
+        const TWindowHandle window = FRefresh->Windows[i];
         // Cloaked windows (another virtual desktop's, say) are as far out of sight as hidden ones.
         if (window == leftOut || !IsListable(window, FParts.Shell) || FCalls.IsCloaked(window))
             continue;
@@ -129,8 +130,8 @@ void TWindowList::RaiseLinesAboutToBePainted(TRefreshFor Reason) {
                                    [this](int Index) { return LineIcon(LineEntry(Index)).Height; }));
 }
 
-void TWindowList::AddWindow(HWND Window, const wchar_t* Title, HICON Icon) {
-    const TWindowHandle handle = HandleFromWnd(Window);
+void TWindowList::AddWindow(TWindowHandle Window, const wchar_t* Title, HICON Icon) {
+    const TWindowHandle handle = Window;
     auto item = std::make_unique<TMenuItem>();
     item->Caption = Title;
     item->Tag = TagFromHandle(handle);
@@ -165,7 +166,7 @@ bool TWindowList::LineElevated(int Index) {
     // Asked when the line is first painted, not at the refresh: only the lines in sight pay for the question,
     // which costs several round trips to the server under Wine, and rights never change in a process's life.
     if (!entry->ElevationKnown())
-        entry->SetElevated(FCalls.IsElevated(WndFromHandle(entry->WindowHandle())));
+        entry->SetElevated(FCalls.IsElevated(entry->WindowHandle()));
     return entry->Elevated();
 }
 

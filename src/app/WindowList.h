@@ -3,6 +3,7 @@
 // run is remembered and runs from the form's queue.
 #pragma once
 #include "Forms.h"
+#include "Processes.h"
 #include "ListGeometry.h"
 #include "Menus.h"
 #include "PrivateMessages.h"
@@ -74,11 +75,9 @@ class TWindowList {
     // their own to show what Wine never does (a cloaked window, a program of higher rights).
     struct TWindowCalls {
         // Whether the refresh leaves a window out as cloaked.
-        std::function<bool(HWND Window)> IsCloaked = [](HWND Window) {
-            return WindowManager::IsCloaked(Window);
-        };
+        std::function<bool(TWindowHandle Window)> IsCloaked = WindowManager::IsCloaked;
         // Whether a window's program runs with higher rights than this one (its line shows a shield).
-        std::function<bool(HWND Window)> IsElevated = WindowManager::IsElevatedAboveUs;
+        std::function<bool(TWindowHandle Window)> IsElevated = Processes::IsElevatedAboveUs;
     };
     const TWindowCalls& WindowCalls() const { return FCalls; }
     void SetWindowCalls(TWindowCalls Calls) { FCalls = std::move(Calls); }
@@ -104,7 +103,7 @@ class TWindowList {
     struct TRefreshState;
     void RunRefresh(TRefreshFor Reason);
     void RaiseLinesAboutToBePainted(TRefreshFor Reason);
-    void AddWindow(HWND Window, const wchar_t* Title, HICON Icon);
+    void AddWindow(TWindowHandle Window, const wchar_t* Title, HICON Icon);
     // The submenu item whose picture the memo entry names, if it is still there.
     TMenuItem* DrawnBefore(const TPictureMemo::TEntry* Entry) const;
     // The icon a line shows and its height: its window's, the system's application icon for a window

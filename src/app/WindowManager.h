@@ -13,20 +13,12 @@ namespace WindowManager {
 constexpr UINT QuickAnswerMs = 100;
 
 // True for a window of the calling thread: a message to it is a plain call, with nothing to wait for.
-bool OnThisThread(HWND Wnd);
+bool OnThisThread(TWindowHandle Window);
 
 // The probe of a window of another thread: true when that thread comes past it within QuickAnswerMs. A window
 // the system already knows to be hung fails at once. It tells that the thread runs, never that a request
 // queued before it has landed. Messages other threads send to this one run handlers of ours during the wait.
-bool OtherThreadAnswers(HWND Wnd);
-
-// Microseconds of the performance counter. std::chrono's steady clock reaches the same counter only through
-// winpthread's clock functions, which the executable otherwise has no use for.
-int64_t NowMicroseconds();
-
-// Runs the messages that other threads have sent to this one and leaves posted ones to the message loop.
-// Handlers of ours may run in it, as in any wait.
-void LetSentMessagesIn();
+bool OtherThreadAnswers(TWindowHandle Window);
 
 // The band as the window manager shows it. Reading the style sends nothing and never waits.
 bool InTopmostBand(TWindowHandle Window);
@@ -66,16 +58,8 @@ TWindowIdentity WindowIdentity(TWindowHandle Window);
 
 // Windows 8 and later cloak windows that stay "visible" but are not on screen (another virtual desktop's,
 // suspended store apps). No dwmapi, or a failed call (Windows 7 without composition, Wine), means shown.
-// Query is DwmGetWindowAttribute's form: the system's, or one a test names.
-using TWindowAttributeQuery = HRESULT (*)(HWND Wnd, DWORD Attribute, void* Value, DWORD Size);
-bool IsCloaked(HWND Wnd);
-bool IsCloaked(HWND Wnd, TWindowAttributeQuery Query);
-
-// True for a window of a program known to run with higher rights (a higher integrity level) than ours, which
-// Windows does not let us move. A process or token that cannot be read (another user's program refuses the
-// question at any level) is no such window: the band request decides, and Windows refuses it for a window of
-// higher rights.
-bool IsElevatedAboveUs(HWND Wnd);
+// A test stands in for dyn::DwmGetWindowAttribute to show what Wine never does.
+bool IsCloaked(TWindowHandle Window);
 
 bool IsWindowAlive(TWindowHandle Window);
 // Shown with the command, then raised to the top of its band. Another thread's window gets both requests
@@ -86,33 +70,22 @@ void SetActive(TWindowHandle Window);
 // Queues the close request for the window's own thread and returns at once.
 void RequestClose(TWindowHandle Window);
 TWindowHandle ForegroundWindow();
-// A copy of this program (Marks::CopyOf): told apart from any later process that reuses its id. Never 0.
-uint64_t ThisProgramCopy();
-// A running copy is known by a message-only window of this class in its process that carries its copy in
-// RunningCopyProperty: no rights to the process are needed, and a process that merely holds the id of an
-// ended copy has no such window.
-constexpr wchar_t CopyWindowClass[] = L"KestrowKeeperWindow";
-constexpr wchar_t RunningCopyProperty[] = L"Kestrow.Copy";
-// Names this copy on one of its own windows of CopyWindowClass.
-void AnnounceCopy(HWND OwnWindow);
-// True while the copy runs, told by its window alone (to the 4 ms of a pin mark's copy). Asks the windows
-// nothing.
-bool ProgramCopyRuns(uint64_t Copy);
 // A window's layered state and the records kept on a window as its properties, for the see-through unit's
 // thread as well as this one: none of these sends the window anything or waits on it.
-bool IsLayered(HWND Wnd);
+bool IsLayered(TWindowHandle Window);
 // The attributes of a layered window; false for a window without them: not layered, or one that paints its
 // own per-pixel alpha (UpdateLayeredWindow).
-bool LayeredAttributes(HWND Wnd, COLORREF& Key, BYTE& Alpha, DWORD& Flags);
-bool SetLayeredAttributes(HWND Wnd, COLORREF Key, BYTE Alpha, DWORD Flags);
+bool LayeredAttributes(TWindowHandle Window, COLORREF& Key, BYTE& Alpha, DWORD& Flags);
+bool SetLayeredAttributes(TWindowHandle Window, COLORREF Key, BYTE Alpha, DWORD Flags);
 // A record is a pointer-sized value; 0 reads as none.
-uint64_t Record(HWND Wnd, const wchar_t* Property);
-bool SetRecord(HWND Wnd, const wchar_t* Property, uint64_t Value);
-void RemoveRecord(HWND Wnd, const wchar_t* Property);
+uint64_t Record(TWindowHandle Window, const wchar_t* Property);
+bool SetRecord(TWindowHandle Window, const wchar_t* Property, uint64_t Value);
+void RemoveRecord(TWindowHandle Window, const wchar_t* Property);
 // Sets or clears the window's layered style bit; a window that loses it is redrawn whole, frame and children,
 // as layered windows need. For another thread's window the style change is sent and waited for without a
-// bound (WM_STYLECHANGING, WM_STYLECHANGED): never on the user interface thread.
-void SetLayeredStyle(HWND Wnd, bool Layered);
+// bound (WM_STYLECHANGING, WM_STYLECHANGED): never on the user interface thread. False when the window
+// manager refused the change (GetLastError tells why).
+bool SetLayeredStyle(TWindowHandle Window, bool Layered);
 
 // The mark a pin leaves on the window itself (Marks::EncodePinMark), where it outlives the program and any
 // copy of it finds it: a window the program moved into the topmost band is told apart from one that was
@@ -127,9 +100,9 @@ bool SetPinMark(TWindowHandle Window, uint64_t Value);
 TBandMark BandMarkOf(TWindowHandle Window);
 // Every pinned window carries the mark, so a window of a pinned tree finds it on itself or an owner. Reads
 // only what the window server keeps; asks the windows nothing.
-bool OwnerChainCarriesBandMark(HWND Wnd);
+bool OwnerChainCarriesBandMark(TWindowHandle Window);
 // A window whose parent is the desktop. Asks the window nothing.
-bool IsTopLevel(HWND Wnd);
+bool IsTopLevel(TWindowHandle Window);
 // The desktop (the shell's window and the other windows that draw it) and the taskbars. On Windows, pinning
 // the desktop hides the taskbar, and a taskbar is in the band by its own choice: neither is ever a target.
 // They are few and made when the shell starts, so they are found ahead: telling whether a window is one asks

@@ -66,10 +66,8 @@ TKeyPress::~TKeyPress() {
 
 void TKeyPress::Register(const wchar_t* AtomName, UINT Key) {
     if (!FHandle) {
-        RegisterTrampolineClass(KeyPressClassName, nullptr, nullptr, nullptr);
-        // Message-only: it takes the notices, the timer and the hook's posts, and no window list sees it.
-        FHandle.reset(::CreateWindowExW(0, KeyPressClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                        ::GetModuleHandleW(nullptr), static_cast<TWindowTarget*>(this)));
+        // It takes the notices, the timer and the hook's posts.
+        FHandle.reset(CreateMessageWindow(KeyPressClassName, this));
         if (!FHandle)
             throw Exception(L"Cannot create the hot key's window");
     }

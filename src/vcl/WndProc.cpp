@@ -44,6 +44,12 @@ ATOM RegisterTrampolineClass(const wchar_t* ClassName, HBRUSH Background, HICON 
     return ::RegisterClassExW(&wc);
 }
 
+HWND CreateMessageWindow(const wchar_t* ClassName, TWindowTarget* Target) {
+    RegisterTrampolineClass(ClassName, nullptr, nullptr, nullptr);
+    return ::CreateWindowExW(0, ClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                             ::GetModuleHandleW(nullptr), Target);
+}
+
 HWND NextThreadWindow(const wchar_t* ClassName, HWND After) {
     // FindWindowExW is the documented way to message-only windows; it searches every process's, and the
     // thread's id tells ours. A window of another process is never touched beyond that.

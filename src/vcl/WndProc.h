@@ -21,6 +21,11 @@ LRESULT CALLBACK WindowTrampoline(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPar
 // Registers (once) a window class of this program that uses the trampoline.
 ATOM RegisterTrampolineClass(const wchar_t* ClassName, HBRUSH Background, HICON Icon, HICON SmallIcon);
 
+// Makes a message-only window of one of this program's classes (registered on first use) for the target:
+// it takes the target's timers, posts and answers, and no window list or z-order ever sees it. Null when the
+// system refuses it.
+HWND CreateMessageWindow(const wchar_t* ClassName, TWindowTarget* Target);
+
 // Callbacks that carry no context (a hook's, a platform notice's, the answer to a message sent without
 // waiting) find their objects one way: by the class of the objects' message-only windows, among the calling
 // thread's, one after another (null to start, null after the last). The callback posts to the window, or

@@ -2,6 +2,7 @@
 // longer runs are taken up, its see-through windows get their own look back, and every mark is believed only
 // as far as the window bears it out. A copy that runs is told by its window, never by its process id alone.
 #include "AppFixture.h"
+#include "Processes.h"
 #include "Launch.h"
 #include "TargetProcess.h"
 
@@ -11,7 +12,7 @@ using Marks::TLook;
 
 // This process's id with another start time: a copy that ran under the same id and has ended.
 uint64_t EndedCopy() {
-    return WindowManager::ThisProgramCopy() ^ (uint64_t(1) << 20);
+    return Processes::ThisProgramCopy() ^ (uint64_t(1) << 20);
 }
 
 uint64_t Property(HWND Wnd, const wchar_t* Name) {
@@ -97,8 +98,8 @@ TEST_F(EarlierRuns, TheEndedCopysPinsStillInTheBandAreTakenUpAndNoOtherMark) {
         {"out of the band", Marks::EncodePinMark(TBand::Band, EndedCopy()), false, false, 0, false},
         {"no mark the program writes", 0x12345603, true, false, 0, true},
         {"the version before named no copy", uint64_t(TBand::Band), true, true, 1, false},
-        {"this copy, running", Marks::EncodePinMark(TBand::Band, WindowManager::ThisProgramCopy()), true,
-         false, Marks::EncodePinMark(TBand::Band, WindowManager::ThisProgramCopy()), true},
+        {"this copy, running", Marks::EncodePinMark(TBand::Band, Processes::ThisProgramCopy()), true, false,
+         Marks::EncodePinMark(TBand::Band, Processes::ThisProgramCopy()), true},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         HWND wnd = targets.Window(i);
@@ -114,7 +115,7 @@ TEST_F(EarlierRuns, TheEndedCopysPinsStillInTheBandAreTakenUpAndNoOtherMark) {
         EXPECT_EQ(InTopmostBand(wnd), rows[i].InBand) << "the start moves nothing";
         const uint64_t mark = Property(wnd, WindowManager::PinMarkProperty);
         if (rows[i].MarkAfter == 1) {
-            EXPECT_TRUE(Marks::MadeBy(Marks::DecodePinMark(mark), WindowManager::ThisProgramCopy()));
+            EXPECT_TRUE(Marks::MadeBy(Marks::DecodePinMark(mark), Processes::ThisProgramCopy()));
             EXPECT_EQ(Marks::DecodePinMark(mark).Band, Marks::DecodePinMark(rows[i].Mark).Band);
         } else {
             EXPECT_EQ(mark, rows[i].MarkAfter);
@@ -204,7 +205,7 @@ TEST_F(EarlierRuns, UnpinningOrFullOpacityGivesBackAnEndedCopysSeeThrough) {
     // A running copy's record stays with it.
     const HWND wnd = targets.Window(0);
     SetLook(wnd, Marks::SeeThroughLook({}, 60));
-    RecordSeeThrough(wnd, Marks::EncodeOwnLook({}), WindowManager::ThisProgramCopy());
+    RecordSeeThrough(wnd, Marks::EncodeOwnLook({}), Processes::ThisProgramCopy());
     AppForm->SeeThrough().Restore(HandleFromWnd(wnd));
     ASSERT_TRUE(Settled());
     EXPECT_EQ(LookOf(wnd), Marks::SeeThroughLook({}, 60));
@@ -227,7 +228,7 @@ TEST_F(EarlierRuns, ACopyRunsOnlyWhileItsWindowNamesItsProcessAndStart) {
     ASSERT_TRUE(otherProcess);
     const uint64_t otherCopy = Marks::CopyOf(other.Id(), startMs(otherProcess));
     ::CloseHandle(otherProcess);
-    const uint64_t self = WindowManager::ThisProgramCopy();
+    const uint64_t self = Processes::ThisProgramCopy();
     const struct {
         const char* Name;
         uint64_t Copy;
@@ -244,11 +245,11 @@ TEST_F(EarlierRuns, ACopyRunsOnlyWhileItsWindowNamesItsProcessAndStart) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
-        EXPECT_EQ(WindowManager::ProgramCopyRuns(row.Copy), row.Runs);
+        EXPECT_EQ(Processes::ProgramCopyRuns(row.Copy), row.Runs);
     }
     // Without its window, this copy is no longer known to run.
     AppFixture::TearDown();
-    EXPECT_FALSE(WindowManager::ProgramCopyRuns(self));
+    EXPECT_FALSE(Processes::ProgramCopyRuns(self));
     AppFixture::SetUp();
 }
 } // namespace

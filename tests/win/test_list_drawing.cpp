@@ -404,10 +404,10 @@ TEST_F(ListDrawing, AnElevatedWindowsLineShowsAShieldAtItsEnd) {
     int asked = 0; // by the lines painted
     const DWORD elevatedId = elevatedProgram.Id();
     ChangeListCalls([elevatedId, &asked](TWindowList::TWindowCalls& Calls) {
-        Calls.IsElevated = [elevatedId, &asked](HWND Window) {
+        Calls.IsElevated = [elevatedId, &asked](TWindowHandle Window) {
             ++asked;
             DWORD processId = 0;
-            ::GetWindowThreadProcessId(Window, &processId);
+            ::GetWindowThreadProcessId(WndFromHandle(Window), &processId);
             return processId == elevatedId;
         };
     });

@@ -255,7 +255,7 @@ TEST_F(PinTruth, AShieldedWindowsPinIsRefusedAtOnceWithoutAsking) {
     const HWND wnd = window.Handle();
     // Before the line is painted, which asks once for good.
     ChangeListCalls([wnd](TWindowList::TWindowCalls& Calls) {
-        Calls.IsElevated = [wnd](HWND Window) { return Window == wnd; };
+        Calls.IsElevated = [wnd](TWindowHandle Window) { return WndFromHandle(Window) == wnd; };
     });
     Select(wnd);
     int requests = 0;

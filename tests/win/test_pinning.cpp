@@ -1,6 +1,7 @@
 // The pinned-window registry and the topmost toggle, checked against windows of another process whose band is
 // read from outside.
 #include "AppFixture.h"
+#include "Processes.h"
 #include "DebugOutput.h"
 #include "DynCalls.h"
 #include "TargetProcess.h"
@@ -42,8 +43,8 @@ TEST_F(PinningTest, TogglingTwicePinsThenRestoresBandAndRegistry) {
 // The system's answer to "higher rights than ours": no for another program that runs as this one does, and no
 // for our own window, so no line of an ordinary desktop shows a shield.
 TEST_F(PinningTest, WindowsOfProgramsWithOurRightsAreNotElevated) {
-    EXPECT_FALSE(WindowManager::IsElevatedAboveUs(A));
-    EXPECT_FALSE(WindowManager::IsElevatedAboveUs(AppForm->Handle()));
+    EXPECT_FALSE(Processes::IsElevatedAboveUs(HandleFromWnd(A)));
+    EXPECT_FALSE(Processes::IsElevatedAboveUs(HandleFromWnd(AppForm->Handle())));
 }
 
 // The shield only for rights known to be higher than ours: a process or token that cannot be read (another
@@ -117,8 +118,8 @@ TEST_F(PinningTest, OnlyALevelKnownToBeHigherIsElevated) {
         SCOPED_TRACE(c.Name);
         current = &c;
         ourToken = nullptr;
-        EXPECT_EQ(WindowManager::IsElevatedAboveUs(A), c.Elevated);
-        EXPECT_FALSE(WindowManager::IsElevatedAboveUs(AppForm->Handle())) << "our own window";
+        EXPECT_EQ(Processes::IsElevatedAboveUs(HandleFromWnd(A)), c.Elevated);
+        EXPECT_FALSE(Processes::IsElevatedAboveUs(HandleFromWnd(AppForm->Handle()))) << "our own window";
     }
     current = nullptr;
 }

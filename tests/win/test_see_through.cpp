@@ -3,6 +3,7 @@
 // included; a window that paints its own per-pixel transparency is never touched, and a window that takes
 // seconds over a style change holds the main window up for none of them.
 #include "AppFixture.h"
+#include "DebugOutput.h"
 #include "TargetProcess.h"
 #include <cstdio>
 
@@ -266,6 +267,35 @@ TEST_F(SeeThrough, OnlyTheSessionsEndGivesEverythingBackAndTheRestartManagersClo
         EXPECT_EQ(keyFree, end.Closes);
     }
     EXPECT_TRUE(Pinned(Plain) && Pinned(Layered)) << "pins outlive the program";
+}
+
+namespace {
+// The window manager refuses to take a window's layered style away (as Windows refuses a window of higher
+// rights), which Wine never does.
+bool RefusingToDropLayeredStyle(TWindowHandle Window, bool Layered) {
+    if (Layered)
+        return WindowManager::SetLayeredStyle(Window, Layered);
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+}
+} // namespace
+
+// A give-back the window manager refuses leaves the window's record on it, for the next start, and says so in
+// a trace line: the unit's thread fails as visibly as the main window's.
+TEST_F(SeeThrough, AGiveBackTheWindowManagerRefusesKeepsTheRecordAndLeavesATrace) {
+    TSeeThrough::TWindowCalls calls = AppForm->SeeThrough().WindowCalls();
+    calls.SetLayeredStyle = RefusingToDropLayeredStyle;
+    AppForm->SeeThrough().SetWindowCalls(calls);
+    ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(Plain)));
+    ChooseOpacity(Plain, 60);
+    ASSERT_TRUE(Settled());
+    ASSERT_EQ(LayeredState(Plain).Alpha, AlphaOf(60));
+    TDebugOutput trace;
+    ChooseOpacity(Plain, 100);
+    ASSERT_TRUE(Settled());
+    EXPECT_TRUE(::GetPropW(Plain, TSeeThrough::OwnStateProperty) &&
+                ::GetPropW(Plain, TSeeThrough::CopyProperty));
+    EXPECT_EQ(trace.Count({"layered style kept", "error 5"}), 1u);
 }
 
 namespace {

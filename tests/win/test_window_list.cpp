@@ -2,6 +2,7 @@
 // and the bound on waiting for windows that do not answer.
 #include "AppFixture.h"
 #include "BalloonHint.h"
+#include "DynCalls.h"
 #include "WindowCatalogue.h"
 #include "TestWindows.h"
 #include "myctrls.h"
@@ -228,7 +229,7 @@ TEST_F(WindowList, ClassIconComesFirstAndThePictureTakesTheIconsSize) {
     Refresh();
     for (const Case& c : cases) {
         SCOPED_TRACE(WindowText(c.window).c_str());
-        EXPECT_EQ(GetWindowIcon(c.window), c.icon);
+        EXPECT_EQ(GetWindowIcon(HandleFromWnd(c.window)), c.icon);
         std::vector<int> lines = LinesOf(c.window);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(Entry(lines[0])->IconHandle(), c.icon);
@@ -402,7 +403,7 @@ TEST_F(WindowList, WindowsThatDoNotAnswerCostTheRefreshAtMostItsBound) {
         // Alone, a window that does not answer costs its own allowance, 50 ms, and gives no icon.
         TThreadWindow stalled(L"无响应 single", icon.get(), true);
         start = TClock::now();
-        EXPECT_EQ(GetWindowIcon(stalled.Handle()), nullptr);
+        EXPECT_EQ(GetWindowIcon(HandleFromWnd(stalled.Handle())), nullptr);
         const long long single = MillisecondsSince(start);
         EXPECT_GE(single, 45);
         EXPECT_LT(single, 125);
@@ -500,7 +501,7 @@ TEST_F(WindowList, CloakedWindowsAreLeftOutOfTheListAndTheSubmenu) {
 
     const HWND hidden = cloaked.Handle();
     ChangeListCalls([hidden](TWindowList::TWindowCalls& Calls) {
-        Calls.IsCloaked = [hidden](HWND Window) { return Window == hidden; };
+        Calls.IsCloaked = [hidden](TWindowHandle Window) { return WndFromHandle(Window) == hidden; };
     });
     Refresh();
     EXPECT_TRUE(LinesOf(cloaked.Handle()).empty());
@@ -515,7 +516,7 @@ TEST_F(WindowList, CloakedWindowsAreLeftOutOfTheListAndTheSubmenu) {
 TEST(WindowManager, CloakedIsTheCloakedAttributeOfTheWindowManager) {
     const struct {
         const char* Name;
-        WindowManager::TWindowAttributeQuery Query;
+        HRESULT(WINAPI* Query)(HWND, DWORD, void*, DWORD);
         bool Cloaked;
     } cases[] = {
         {"cloaked by the shell",
@@ -536,7 +537,8 @@ TEST(WindowManager, CloakedIsTheCloakedAttributeOfTheWindowManager) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(WindowManager::IsCloaked(::GetDesktopWindow(), c.Query), c.Cloaked);
+        const dyn::TStandIn standIn(dyn::Functions.DwmGetWindowAttribute, c.Query);
+        EXPECT_EQ(WindowManager::IsCloaked(HandleFromWnd(::GetDesktopWindow())), c.Cloaked);
     }
-    EXPECT_FALSE(WindowManager::IsCloaked(::GetDesktopWindow())) << "Wine cloaks nothing";
+    EXPECT_FALSE(WindowManager::IsCloaked(HandleFromWnd(::GetDesktopWindow()))) << "Wine cloaks nothing";
 }

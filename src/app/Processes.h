@@ -1,0 +1,28 @@
+// Other processes as the program meets them: copies of itself, told apart from any later process that
+// reuses an id, and whether a window's program runs with higher rights than this one.
+#pragma once
+#include "Marks.h"
+#include "WindowHandle.h"
+#include <windows.h>
+#include <cstdint>
+
+namespace Processes {
+// This copy of the program (Marks::CopyOf). Never 0.
+uint64_t ThisProgramCopy();
+// A running copy is known by a message-only window of this class in its process that carries its copy in
+// RunningCopyProperty: no rights to the process are needed, and a process that merely holds the id of an
+// ended copy has no such window.
+constexpr wchar_t CopyWindowClass[] = L"KestrowKeeperWindow";
+constexpr wchar_t RunningCopyProperty[] = L"Kestrow.Copy";
+// Names this copy on one of its own windows of CopyWindowClass.
+void AnnounceCopy(HWND OwnWindow);
+// True while the copy runs, told by its window alone (to the 4 ms of a pin mark's copy). Asks the windows
+// nothing.
+bool ProgramCopyRuns(uint64_t Copy);
+
+// True for a window of a program known to run with higher rights (a higher integrity level) than ours, which
+// Windows does not let us move. A process or token that cannot be read (another user's program refuses the
+// question at any level) is no such window: the band request decides, and Windows refuses it for a window of
+// higher rights.
+bool IsElevatedAboveUs(TWindowHandle Window);
+} // namespace Processes
