@@ -93,7 +93,7 @@ void QuickSortValues(TIntItem* Items, ptrdiff_t L, ptrdiff_t R) {
 
 } // namespace
 
-void* (*TIntList::FReallocMemory)(void* Block, size_t Size) = std::realloc;
+TIntList::TMemoryCalls TIntList::FMemoryCalls;
 
 int32_t IntListCompareItems(TIntList* List, int32_t Index1, int32_t Index2) {
     return CompareValues(List->FList[Index1].FInteger, List->FList[Index2].FInteger);
@@ -128,7 +128,7 @@ void TIntList::SetCapacity(int64_t NewCapacity) {
     // Counts and indexes are 32-bit: a capacity beyond that is as unobtainable as the memory for it.
     if (NewCapacity > std::numeric_limits<int32_t>::max())
         throw EOutOfMemory();
-    void* block = FReallocMemory(FList, size_t(NewCapacity) * sizeof(TIntItem));
+    void* block = FMemoryCalls.Realloc(FList, size_t(NewCapacity) * sizeof(TIntItem));
     if (block == nullptr)
         throw EOutOfMemory();
     FList = static_cast<TIntItem*>(block);

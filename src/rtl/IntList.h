@@ -4,6 +4,7 @@
 #include "Classes.h"
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 class TIntList;
 
@@ -93,6 +94,14 @@ class TIntList : public TPersistent {
 
     const wchar_t* ClassName() const override { return L"TIntList"; }
 
+    // What every list asks of the system, in one place: its array's allocator, std::realloc. A test makes
+    // memory run out through it.
+    struct TMemoryCalls {
+        void* (*Realloc)(void* Block, size_t Size) = std::realloc;
+    };
+    static const TMemoryCalls& MemoryCalls() { return FMemoryCalls; }
+    static void SetMemoryCalls(const TMemoryCalls& Calls) { FMemoryCalls = Calls; }
+
   private:
     [[noreturn]] static void Error(const String& Msg, int32_t Data);
     // Add's full path: the search of sorted mode and growth; the inline part only appends into spare room.
@@ -113,8 +122,8 @@ class TIntList : public TPersistent {
     TNotifyEvent FOnChange;
     TNotifyEvent FOnChanging;
 
-    // The array's allocator, std::realloc; a seam through which the tests make memory run out.
-    static void* (*FReallocMemory)(void* Block, size_t Size);
+    static TMemoryCalls FMemoryCalls;
+    // The tests read the capacity and the attached objects, which the list keeps to itself.
     friend struct TIntListTestAccess;
     friend int32_t IntListCompareItems(TIntList* List, int32_t Index1, int32_t Index2);
 };

@@ -5,25 +5,18 @@
 #include <string>
 #include <vector>
 
-// Reads what the list keeps to itself (capacity, attached objects) and reaches the allocator seam.
+// Reads what the list keeps to itself (capacity, attached objects).
 struct TIntListTestAccess {
-    using TRealloc = void* (*)(void* Block, size_t Size);
-
     static int32_t Capacity(const TIntList& List) { return List.FCapacity; }
     static TObject* Object(const TIntList& List, int32_t Index) { return List.FList[Index].FObject; }
     static void SetCapacity(TIntList& List, int64_t NewCapacity) { List.SetCapacity(NewCapacity); }
-    static TRealloc SwapRealloc(TRealloc Realloc) {
-        const TRealloc old = TIntList::FReallocMemory;
-        TIntList::FReallocMemory = Realloc;
-        return old;
-    }
 };
 
 // While alive, every allocation of every list fails, as when memory is exhausted.
 class TFailingAllocation {
   public:
-    TFailingAllocation() : FOld(TIntListTestAccess::SwapRealloc(&Fail)) {}
-    ~TFailingAllocation() { TIntListTestAccess::SwapRealloc(FOld); }
+    TFailingAllocation() : FOld(TIntList::MemoryCalls()) { TIntList::SetMemoryCalls({&Fail}); }
+    ~TFailingAllocation() { TIntList::SetMemoryCalls(FOld); }
     static int Calls;
 
   private:
@@ -31,7 +24,7 @@ class TFailingAllocation {
         ++Calls;
         return nullptr;
     }
-    TIntListTestAccess::TRealloc FOld;
+    TIntList::TMemoryCalls FOld;
 };
 inline int TFailingAllocation::Calls = 0;
 
