@@ -91,7 +91,7 @@ const TMenuRow ListMenuItems[] = {
 TAppForm::TAppForm(TComponent* AOwner) : TForm(AOwner) {
     LoadLayout();
     FWindowList = std::make_unique<TWindowList>(
-        TWindowList::TParts{*this, *lbxProces, *miWinProcs, *pmeuTray, *pmeuItems, FShell});
+        TWindowList::TParts{*this, *lbxProces, *miWinProcs, *pmeuTray, *pmeuItems, FPins->Shell()});
     FLines.emplace(TLineCommands::TParts{*this, *lbxProces, *FWindowList, *btnTopmost, *miTopMostProc,
                                          *miOpacityProc, *miRestoreAllProcs, *FSeeThrough, *FPins});
     FTray.emplace(TTray::TParts{*this, *trayIcon, *miWinProcs, *miRestoreAllWins, *FPins});
@@ -204,7 +204,6 @@ void TAppForm::BindEvents() {
 
 void TAppForm::FormCreate(TObject*) {
     SetCaption(Caption() + L" " + GetAppVersion());
-    FShell.Find();
     FPins->OnChange = [this](TWindowHandle Window, TPinChange Change, TRefusal Refusal) {
         PinStateChanged(Window, Change, Refusal);
     };
@@ -259,22 +258,14 @@ void TAppForm::FormResize(TObject*) {
 }
 
 bool TAppForm::ToggleTopmost(TWindowHandle Window) {
-    // Every way of pinning passes here (F8 with the desktop in front after Win+D, a pick on the taskbar), and
-    // the shell is never a target: the registry is left as it is.
-    if (FShell.Contains(Window))
-        return IsTopmost(Window);
-    // Windows would refuse the band anyway; the line has its answer already, asked when it was painted.
-    // The registry is asked last: for another process's window that is a question to the window server, and
-    // F8's way to the band is the one a user times.
+    // Every way of pinning passes here, and the keeper leaves the shell alone. Windows would refuse the band
+    // anyway for a line that shows the shield, asked when it was painted; the registry is asked only then.
     if (const int line = FWindowList->LineOf(Window);
         line >= 0 && FWindowList->LineElevated(line) && !IsTopmost(Window)) {
         PinStateChanged(Window, TPinChange::Refused, TRefusal::AccessDenied);
         return false;
     }
-    const bool pinned = FPins->Toggle(Window);
-    // After the request, which is what the user waits for: a shell that restarted has new windows.
-    FShell.FindIfOlderThan(ShellAgeMs);
-    return pinned;
+    return FPins->Toggle(Window);
 }
 
 void TAppForm::PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal Refusal) {
@@ -347,8 +338,8 @@ void TAppForm::miPickClick(TObject*) {
 }
 
 void TAppForm::pickWindowPick(TObject*, POINT Point) {
-    FShell.Find();
-    if (const std::optional<TWindowHandle> window = TPointingSession::TargetAt(Point, FShell)) {
+    FPins->Shell().Find();
+    if (const std::optional<TWindowHandle> window = TPointingSession::TargetAt(Point, FPins->Shell())) {
         ToggleTopmost(*window);
         FLines->ShowSelectedPinState();
     }

@@ -132,10 +132,6 @@ class TAppForm : public TForm {
     static constexpr UINT_PTR EarlierRunsTimerId = 1;
 
     std::unique_ptr<TPinKeeper> FPins = std::make_unique<TPinKeeper>();
-    // The shell's windows, never a target: found at the start and by each refresh, and again after a toggle
-    // when older than ShellAgeMs, so that telling one costs F8 nothing.
-    WindowManager::TShellWindows FShell;
-    static constexpr ULONGLONG ShellAgeMs = 2000;
     std::optional<TRefusalNotice> FRefusal;
     std::unique_ptr<TSeeThrough> FSeeThrough = std::make_unique<TSeeThrough>();
     // The list's lines and the tray submenu's items, their refresh and the lines' painting.

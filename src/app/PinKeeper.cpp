@@ -53,6 +53,7 @@ TPinKeeper::TPinKeeper() {
         DebugTrace(L"the keeper of pins has no window: pins are not kept");
     else
         Processes::AnnounceCopy(FWindow.get());
+    FShell.Find();
 }
 
 LRESULT TPinKeeper::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
@@ -124,6 +125,17 @@ std::vector<TWindowHandle> TPinKeeper::Pinned() const {
 }
 
 bool TPinKeeper::Toggle(TWindowHandle Window) {
+    // The shell is never a target (F8 with the desktop in front after Win+D, a pick on the taskbar): the
+    // registry is left as it is.
+    if (FShell.Contains(Window))
+        return IsPinned(Window);
+    const bool pinned = ToggleTarget(Window);
+    // After the request, which is what the user waits for: a shell that restarted has new windows.
+    FShell.FindIfOlderThan(ShellAgeMs);
+    return pinned;
+}
+
+bool TPinKeeper::ToggleTarget(TWindowHandle Window) {
     // The quick wait of a pin lets handlers run, and one may toggle again. Another window's toggle may go
     // ahead; this window's is refused, so the two never interleave. The check leaves a window alone while its
     // toggle runs.

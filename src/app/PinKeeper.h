@@ -97,7 +97,12 @@ class TPinKeeper : public TWindowTarget {
     // True when the registry holds the window and the handle is still the window pinned here: a handle now of
     // another window does not read as pinned.
     bool IsPinned(TWindowHandle Window) const;
-    // Flips the window's pin state as the user asked and returns the state the registry now records. An
+    // The shell's windows, never a target: found when the keeper is made and by each refresh of the list, and
+    // again after a toggle when older than ShellAgeMs, so that telling one costs F8 nothing.
+    WindowManager::TShellWindows& Shell() { return FShell; }
+    static constexpr ULONGLONG ShellAgeMs = 2000;
+    // Flips the window's pin state as the user asked and returns the state the registry now records; the
+    // shell is never pinned. An
     // unpin is final at once, with every pinned window of the same owner tree; each leaves the band unless it
     // was on top by its own program's choice when pinned. A pin is recorded at once unless the window manager
     // refuses it; a window that shows the band within a moment is confirmed, any other is confirmed or
@@ -157,6 +162,7 @@ class TPinKeeper : public TWindowTarget {
         unsigned Departures = 0;     // departures in a row, each soon after the window came back
         ULONGLONG BackAt = 0;        // when the window was last seen back in the band
     };
+    bool ToggleTarget(TWindowHandle Window);
     bool Pin(TWindowHandle Window);
     void Unpin(TWindowHandle Window);
     bool OwnBand(TWindowHandle Window);
@@ -188,6 +194,7 @@ class TPinKeeper : public TWindowTarget {
     void Trace(const wchar_t* Format, TWindowHandle Window);
 
     TWindowCalls FCalls;
+    WindowManager::TShellWindows FShell;
     // This copy of the program, as its pin marks name it.
     uint64_t FCopy = Processes::ThisProgramCopy();
     TUniqueWindow FWindow;
