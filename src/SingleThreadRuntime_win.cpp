@@ -1,7 +1,13 @@
 // The few thread functions that the C++ runtime's exception support asks for (its emergency allocation pool's
 // lock and the per-thread exception state), on the Win32 primitives underneath. Without them the linker
-// brings in the whole POSIX-threads library for a program that starts no threads of its own. The linker takes
+// brings in the whole POSIX-threads library for a program that starts no threads through it. The linker takes
 // a definition found here before looking in that library.
+//
+// The program starts one thread besides the main one, the see-through unit's (CreateThread). The lock and the
+// once flag below hold across threads (an SRW lock, interlocked exchanges), so whatever of the runtime that
+// thread might reach is safe; what it relies on is less: it throws nothing and catches nothing, so it never
+// asks for per-thread exception state, and it allocates only outside its lock, through the heap, which Win32
+// makes safe for every thread.
 #include <windows.h>
 #include <pthread.h>
 #include <cstdint>
@@ -58,7 +64,7 @@ int pthread_once(pthread_once_t* Once, void (*Routine)()) {
 }
 
 // Per-thread slots. The destructor is not called at a thread's end: the only thread with state in them is the
-// main one, whose state goes with the process.
+// main one, whose state goes with the process (the see-through thread never throws, so it never has any).
 int pthread_key_create(pthread_key_t* Key, void (*)(void*)) {
     const DWORD slot = ::TlsAlloc();
     if (slot == TLS_OUT_OF_INDEXES)
