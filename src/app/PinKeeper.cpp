@@ -408,8 +408,10 @@ void TPinKeeper::Remove(TWindowHandle Window) {
     // after the window's move, so that a window in the band by our doing never lacks it.
     if (FCalls.IdentityOf(Window) == record->Identity)
         FCalls.SetPinMark(Window, 0);
-    std::erase_if(FRecords, [Window](const TPinRecord& Record) { return Record.Window == Window; });
-    FTopmostList.Delete(FTopmostList.IndexOf(HandleToInt64(Window)));
+    // The records stand in the registry's order, one for each entry, so the record's place is the entry's.
+    const auto index = int32_t(record - FRecords.data());
+    FRecords.erase(FRecords.begin() + index);
+    FTopmostList.Delete(index);
     if (FTopmostList.Count() == 0)
         StopKeeping();
 }

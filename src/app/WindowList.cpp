@@ -81,8 +81,11 @@ void TWindowList::RunRefresh(TRefreshFor Reason) {
     TScopeExit update([&lines] { lines.EndUpdate(); });
     lines.Clear();
     FParts.Items.Clear();
-    FRefresh->Windows = TopLevelWindows();
+    // The shell's windows are looked for class by class through every window of the desktop: what other
+    // threads sent meanwhile is let in before the enumeration takes its own turn.
     FParts.Shell.Find();
+    LetSentMessagesIn();
+    FRefresh->Windows = TopLevelWindows();
     // A refresh for the showing runs before the form appears, so it would not list the form anyway; one
     // deferred from a showing runs after, and keeps the same promise.
     const TWindowHandle leftOut = Reason == TRefreshFor::Showing ? HandleFromWnd(FParts.Form.Handle()) : 0;
