@@ -34,7 +34,8 @@ set(ceiling ${CMAKE_MATCH_1})
 # The documented figure with its thousands separated by commas, as the page writes it.
 string(REGEX REPLACE "([0-9])([0-9][0-9][0-9])$" "\\1,\\2" shown "${ceiling}")
 file(READ ${ROOT}/docs/ARCHITECTURE.md architecture)
-if(NOT architecture MATCHES "ceiling of [0-9]+ KiB \\(${shown} bytes")
+# The page's lines are wrapped anywhere: any run of white space stands for one.
+if(NOT architecture MATCHES "ceiling of[ \t\r\n]+[0-9]+[ \t\r\n]+KiB[ \t\r\n]+\\(${shown}[ \t\r\n]+bytes")
   message(FATAL_ERROR "the size ceiling, ${ceiling} bytes, is not the one docs/ARCHITECTURE.md gives")
 endif()
 message(STATUS "The reach check names every call of its fixture; the size ceiling is the documented ${shown} bytes")
