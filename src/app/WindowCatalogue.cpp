@@ -47,14 +47,14 @@ unsigned TIconWaitBudget::Allowance() const {
     return unsigned(std::clamp<int64_t>(FRemainingUs / 1000, 0, IconWaitPerWindowMs));
 }
 
-HICON GetWindowIcon(TWindowHandle Handle, TIconWaitBudget* Budget) {
-    const HWND Window = WndFromHandle(Handle);
+HICON GetWindowIcon(TWindowHandle Window, TIconWaitBudget* Budget) {
+    const HWND wnd = WndFromHandle(Window);
     // GCLP_HICON is GCL_HICON (-14) under its 64-bit name: the same slot, read without cutting the handle.
-    if (auto classIcon = reinterpret_cast<HICON>(::GetClassLongPtrW(Window, GCLP_HICON)))
+    if (auto classIcon = reinterpret_cast<HICON>(::GetClassLongPtrW(wnd, GCLP_HICON)))
         return classIcon;
     // A window of this thread answers inside the call: there is nothing to wait for and nothing to charge.
-    if (WindowManager::OnThisThread(Handle))
-        return reinterpret_cast<HICON>(::SendMessageW(Window, WM_GETICON, ICON_BIG, 0));
+    if (WindowManager::OnThisThread(Window))
+        return reinterpret_cast<HICON>(::SendMessageW(wnd, WM_GETICON, ICON_BIG, 0));
     // Any other window may be busy or hung. SMTO_ABORTIFHUNG returns at once for a window the system already
     // knows to be hung; the allowance bounds the rest, and once the refresh's time is spent nobody is asked.
     const unsigned timeout = Budget ? Budget->Allowance() : IconWaitPerWindowMs;
@@ -64,8 +64,7 @@ HICON GetWindowIcon(TWindowHandle Handle, TIconWaitBudget* Budget) {
     const int64_t start = NowMicroseconds();
     // Messages other threads send to this one run handlers of ours during the wait (no SMTO_BLOCK, so that
     // two programs asking each other cannot deadlock): the caller holds nothing across it.
-    LRESULT answered =
-        ::SendMessageTimeoutW(Window, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG, timeout, &icon);
+    LRESULT answered = ::SendMessageTimeoutW(wnd, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG, timeout, &icon);
     // Handlers of ours that ran during the wait (a menu held open, the help box) took time that is not this
     // window's: it is charged no more than it was allowed.
     if (Budget)

@@ -362,7 +362,12 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::HandleMessage(MSG& Message) {
-    HWND root = Message.hwnd ? ::GetAncestor(Message.hwnd, GA_ROOT) : nullptr;
+    // Only the keyboard and the mouse concern the main form's controls and its dialog manager; anything else
+    // (a hot key's notice, a timer, posted work) is dispatched without asking which window it is on, which
+    // costs a question to the window server under Wine.
+    const bool input = (Message.message >= WM_KEYFIRST && Message.message <= WM_KEYLAST) ||
+                       (Message.message >= WM_MOUSEFIRST && Message.message <= WM_MOUSELAST);
+    HWND root = input && Message.hwnd ? ::GetAncestor(Message.hwnd, GA_ROOT) : nullptr;
     if (!root || !FMainForm || root != FMainForm->Handle()) {
         ::TranslateMessage(&Message);
         ::DispatchMessageW(&Message);
