@@ -112,14 +112,15 @@ void GiveBack(const TCalls& Calls, const TJob& Job) noexcept {
 bool MakeSeeThrough(const TCalls& Calls, const TJob& Job, uint64_t Copy) noexcept {
     const TWindowHandle window = Job.Window;
     // Recorded on the window before anything changes, so that the state comes back after any end of the
-    // program; a record already there holds the window's own state, which may show no longer.
+    // program; a record already there holds the window's own state, which may show no longer. The copy goes
+    // first: a look at earlier runs that meets the window between the two writes then finds it this copy's.
+    if (!Calls.SetRecord(window, TSeeThrough::CopyProperty, Copy))
+        DebugTrace(L"See-through: copy not recorded");
     if (!Calls.Record(window, TSeeThrough::OwnStateProperty) &&
         !Calls.SetRecord(window, TSeeThrough::OwnStateProperty, Marks::EncodeOwnLook(Job.Own))) {
         DebugTrace(L"See-through: own look not recorded; not changed");
         return false;
     }
-    if (!Calls.SetRecord(window, TSeeThrough::CopyProperty, Copy))
-        DebugTrace(L"See-through: copy not recorded");
     if (!Calls.IsLayered(window)) {
         if (!Calls.Answers(window)) {
             DebugTrace(L"See-through: no answer; not changed", 0);
@@ -319,6 +320,9 @@ void TSeeThrough::GiveAllBack(DWORD TimeoutMs) {
 
 void TSeeThrough::GiveBackOrphans(const std::vector<TWindowHandle>& Windows) {
     for (const TWindowHandle window : Windows) {
+        // A window this run changes is this run's, whatever its records say in the middle of a change.
+        if (Find(window))
+            continue;
         const uint64_t copy = FCalls.Record(window, CopyProperty);
         if (!copy && !FCalls.Record(window, OwnStateProperty))
             continue;

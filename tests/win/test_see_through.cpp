@@ -299,7 +299,7 @@ TEST_F(SeeThrough, AGiveBackTheWindowManagerRefusesKeepsTheRecordAndLeavesATrace
 }
 
 namespace {
-// A window of the test's own thread that takes StallMs over every change of its extended style, as a
+// A window of the test's own thread that takes StallMs over every change of its layered style, as a
 // program that lays itself out again does. It answers probes meanwhile: only its style change stalls.
 class TStallingWindow {
   public:
@@ -319,7 +319,11 @@ class TStallingWindow {
   private:
     static LRESULT CALLBACK Proc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         auto* self = reinterpret_cast<TStallingWindow*>(::GetWindowLongPtrW(Wnd, GWLP_USERDATA));
-        if (Msg == WM_STYLECHANGING && WParam == WPARAM(GWL_EXSTYLE) && self) {
+        // Only a change of the layered bit stalls: the band's bit, which a pin changes, must not hold a test
+        // that waits for the see-through unit's change up with a stall of the pin's.
+        const auto* change = reinterpret_cast<const STYLESTRUCT*>(LParam);
+        if (Msg == WM_STYLECHANGING && WParam == WPARAM(GWL_EXSTYLE) && self &&
+            ((change->styleOld ^ change->styleNew) & WS_EX_LAYERED) != 0) {
             self->FStalling = true;
             ::Sleep(StallMs);
             ++self->FStalls;
