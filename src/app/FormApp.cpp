@@ -167,15 +167,16 @@ void TAppForm::BindEvents() {
     // The question only asks: the user or another program may still cancel the sign-out, and the session
     // then goes on as it was.
     SetMessageHandler(WM_QUERYENDSESSION, [](TMessage& Message) { Message.Result = TRUE; });
-    // The session's end ends the program without its destructors once this returns: the windows get their
-    // own state back first. An installer's restart manager (ENDSESSION_CLOSEAPP) waits for the program to
-    // end, as a close of its main window ends it.
+    // The start's one look at what earlier runs left, once the loop is idle.
     SetMessageHandler(WM_TIMER, [this](TMessage& Message) {
         if (Message.WParam != EarlierRunsTimerId)
             return;
         ::KillTimer(Handle(), EarlierRunsTimerId);
         TakeUpEarlierRuns();
     });
+    // The session's end ends the program without its destructors once this returns: the windows get their
+    // own state back first. An installer's restart manager (ENDSESSION_CLOSEAPP) waits for the program to
+    // end, as a close of its main window ends it.
     SetMessageHandler(WM_ENDSESSION, [this](TMessage& Message) {
         if (!Message.WParam)
             return;

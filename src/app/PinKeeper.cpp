@@ -170,8 +170,7 @@ bool TPinKeeper::Pin(TWindowHandle Window) {
     const Marks::TPinMark mark = Marks::DecodePinMark(before);
     // In the band by the pin of a copy that has ended since this one started: taken up, the toggle is the
     // unpin the user sees it as.
-    if (inBand && mark.Band != Marks::TBand::None && !Marks::MadeBy(mark, FCopy) &&
-        !FCalls.CopyRuns(mark.Copy)) {
+    if (inBand && EndedCopys(mark)) {
         TakeUp(Window, mark.Band);
         Unpin(Window);
         return false;
@@ -466,7 +465,7 @@ void TPinKeeper::TakeUpEarlierPins(const std::vector<TWindowHandle>& Windows) {
             continue;
         const Marks::TPinMark mark = Marks::DecodePinMark(value);
         // A running copy's pins are its own, this one's included (a form made again in the same process).
-        if (mark.Band != Marks::TBand::None && (Marks::MadeBy(mark, FCopy) || FCalls.CopyRuns(mark.Copy)))
+        if (mark.Band != Marks::TBand::None && !EndedCopys(mark))
             continue;
         // A mark is believed only while the window shows what it says: a window out of the band has been let
         // go by someone, and a value never written by the program is anyone's.
@@ -477,6 +476,10 @@ void TPinKeeper::TakeUpEarlierPins(const std::vector<TWindowHandle>& Windows) {
         TakeUp(window, mark.Band);
         Changed(window, TPinChange::Toggled);
     }
+}
+
+bool TPinKeeper::EndedCopys(const Marks::TPinMark& Mark) const {
+    return Mark.Band != Marks::TBand::None && !Marks::MadeBy(Mark, FCopy) && !FCalls.CopyRuns(Mark.Copy);
 }
 
 void TPinKeeper::TakeUp(TWindowHandle Window, Marks::TBand Band) {

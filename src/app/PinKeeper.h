@@ -166,6 +166,8 @@ class TPinKeeper : public TWindowTarget {
     bool Pin(TWindowHandle Window);
     void Unpin(TWindowHandle Window);
     bool OwnBand(TWindowHandle Window);
+    // True for a mark a copy of the program made that no longer runs (this copy and a running one excluded).
+    bool EndedCopys(const Marks::TPinMark& Mark) const;
     // Records a window an ended copy pinned, in the band now, as pinned here.
     void TakeUp(TWindowHandle Window, Marks::TBand Band);
     // True while a request of ours to leave the band may not have landed: the window seen in the band is
