@@ -140,7 +140,12 @@ TEST(ProcessPinning, PointingPinsAWindowAndItsTransparencyEndsWithTheProgram) {
 
     // "点选置顶(&P)", then a click on the target.
     ChooseFromListMenu(program, main, list, {{WM_CHAR, L'p'}});
-    ::Sleep(200);
+    // The command runs after the menu's loop has ended, on the program's own schedule: a click before its
+    // window is over the screen would go to the target itself.
+    ASSERT_TRUE(WaitFor([] {
+        HWND picker = ::FindWindowW(L"KestrowPickerWindow", nullptr);
+        return picker && ::IsWindowVisible(picker) && ::GetForegroundWindow() == picker;
+    })) << "pointing began";
     SendMouse(MOUSEEVENTF_MOVE, {860, 160});
     SendMouse(MOUSEEVENTF_LEFTDOWN);
     SendMouse(MOUSEEVENTF_LEFTUP);
