@@ -242,11 +242,15 @@ void TPinKeeper::Unpin(TWindowHandle Window) {
         Demote(Window, true);
     // Windows keeps owned windows in their owner's band and demotes an owner with an owned window, so an
     // owner tree has one pin state: every pinned window of the tree goes with the one asked for.
-    const TWindowHandle root = FCalls.RootOwnerOf(Window);
-    std::vector<TWindowHandle> tree;
-    for (const TWindowHandle pinned : Pinned())
-        if (pinned == Window || (root && FCalls.RootOwnerOf(pinned) == root))
-            tree.push_back(pinned);
+    // The owners are asked only when another window is pinned: each question would meet the window's move.
+    std::vector<TWindowHandle> tree{Window};
+    if (FRecords.size() > 1) {
+        tree.clear();
+        const TWindowHandle root = FCalls.RootOwnerOf(Window);
+        for (const TWindowHandle pinned : Pinned())
+            if (pinned == Window || (root && FCalls.RootOwnerOf(pinned) == root))
+                tree.push_back(pinned);
+    }
     for (const TWindowHandle window : tree)
         if (window != Window && !OwnBand(window))
             Demote(window, false);

@@ -20,13 +20,16 @@ bool InTopmostBand(TWindowHandle Window) {
 }
 
 bool WaitForBand(TWindowHandle Window, bool Topmost, ULONGLONG Deadline) {
-    while (InTopmostBand(Window) != Topmost) {
+    // The first look comes after a pause: the window is moving now, and a question asked at once would only
+    // compete with its move for the window server and the processor, which is what the user waits on.
+    for (DWORD pause = FirstLookMs;; pause = 1) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, pause, QS_SENDMESSAGE);
+        LetSentMessagesIn();
+        if (InTopmostBand(Window) == Topmost)
+            return true;
         if (::GetTickCount64() >= Deadline)
             return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_SENDMESSAGE);
-        LetSentMessagesIn();
     }
-    return true;
 }
 
 bool RequestBand(TWindowHandle Window, bool Topmost, bool Activate) {

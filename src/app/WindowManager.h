@@ -24,7 +24,9 @@ bool OtherThreadAnswers(TWindowHandle Window);
 bool InTopmostBand(TWindowHandle Window);
 
 // Lets messages sent to this thread run until the window shows the band or the deadline (GetTickCount64)
-// passes. The band is read, not waited for, so each round sleeps a tick.
+// passes. The band is read, not waited for, so each round sleeps a tick, and the first look waits
+// FirstLookMs: a move another program's window makes as asked takes about a millisecond under Wine.
+constexpr DWORD FirstLookMs = 4;
 bool WaitForBand(TWindowHandle Window, bool Topmost, ULONGLONG Deadline);
 
 // Asks for the topmost band (HWND_TOPMOST) or the normal band (HWND_NOTOPMOST), position and size kept.
