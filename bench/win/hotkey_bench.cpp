@@ -3,7 +3,8 @@
 // SetWindowPos, the two started in turn, round by round. Then what a target that stopped answering costs the
 // band change Kestrow ships.
 //   hotkey_bench <Kestrow.exe> <floor.exe> [rounds, default 20] [pin and unpin presses per round, default 4]
-//                [earlier Kestrow.exe, timed in the same rounds for the ratio to it]
+//                [floor asking Kestrow's questions.exe] [earlier Kestrow.exe], each timed in the same rounds
+//                for the ratio to it
 //   hotkey_bench --target      the window that is pinned, in a process of its own
 #include "ShownWindow.h"
 #include "WindowManager.h"
@@ -210,15 +211,18 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int) {
     if (argc > 1 && std::wcscmp(argv[1], L"--target") == 0)
         return RunTarget(Instance);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: hotkey_bench <Kestrow.exe> <floor.exe> [rounds] [pairs per round]\n");
+        std::fprintf(stderr, "usage: hotkey_bench <Kestrow.exe> <floor.exe> [rounds] [pairs per round] "
+                             "[floor asking Kestrow's questions.exe] [earlier Kestrow.exe]\n");
         return 2;
     }
     const int rounds = argc > 3 ? std::max(1, _wtoi(argv[3])) : 20;
     const int pairs = argc > 4 ? std::max(1, _wtoi(argv[4])) : 4;
-    // Kestrow, the floor and, when given, an earlier build of Kestrow.
+    // Kestrow, the floor and, when given, the floor that asks Kestrow's questions and an earlier build of
+    // Kestrow.
     std::vector<TSeries> programs{{argv[1], {}, {}}, {argv[2], {}, {}}};
-    if (argc > 5)
-        programs.push_back({argv[5], {}, {}});
+    const char* names[] = {"Kestrow", "floor", "same questions", "earlier Kestrow"};
+    for (int k = 5; k < std::min(argc, 7); ++k)
+        programs.push_back({argv[k], {}, {}});
 
     const TBandTime* bandTime = SharedBandTime();
     const HANDLE bandChanged = BandChangedEvent();
@@ -259,7 +263,6 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int) {
     std::printf("F8 to the band of another process's foreground window, %zu presses each way and program, "
                 "alternated\nround by round (min / median / max, ms; ratios of the medians)\n",
                 app.Pin.size());
-    const char* names[] = {"Kestrow", "floor", "earlier Kestrow"};
     for (const bool pin : {true, false}) {
         for (size_t k = 0; k < programs.size(); ++k) {
             const std::vector<double>& times = pin ? programs[k].Pin : programs[k].Unpin;
@@ -268,9 +271,9 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int) {
                         times.empty() ? 0 : *std::min_element(times.begin(), times.end()), median,
                         times.empty() ? 0 : *std::max_element(times.begin(), times.end()),
                         Ratio(median, Median(pin ? floor.Pin : floor.Unpin)));
-            if (programs.size() > 2)
-                std::printf("   / earlier %5.2f",
-                            Ratio(median, Median(pin ? programs[2].Pin : programs[2].Unpin)));
+            for (size_t other = 2; other < programs.size(); ++other)
+                std::printf("   / %s %5.2f", other == 2 ? "same questions" : "earlier",
+                            Ratio(median, Median(pin ? programs[other].Pin : programs[other].Unpin)));
             std::printf("\n");
         }
     }
@@ -285,6 +288,13 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int) {
     const bool hungMet = !hung.Pin.empty() && hungPin <= 105 && hungUnpin <= 105;
     std::printf("Goals: pin %s, unpin %s (<= 1.05 x floor); hung target %s (<= 100 ms, 5 ms timer slack)\n",
                 pinMet ? "met" : "missed", unpinMet ? "met" : "missed", hungMet ? "met" : "missed");
+    if (programs.size() > 2) {
+        // What the rules cost is the floor's questions; anything beyond them is the program's own.
+        const bool pinAsFloor = Ratio(appPin, Median(programs[2].Pin)) <= 1.05;
+        const bool unpinAsFloor = Ratio(appUnpin, Median(programs[2].Unpin)) <= 1.05;
+        std::printf("Against the floor asking the same questions: pin %s, unpin %s (<= 1.05 x)\n",
+                    pinAsFloor ? "met" : "missed", unpinAsFloor ? "met" : "missed");
+    }
     ::LocalFree(argv);
     return failures ? 1 : 0;
 }

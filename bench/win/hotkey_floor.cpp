@@ -1,7 +1,8 @@
 // The floor of the hot-key benchmark: the least a program does to pin and unpin the foreground window with
 // F8, the hot key and one band change per press. Presses alternate pin and unpin, which is what the benchmark
 // asks of it, so not even the window's style is read. The window is there to be found and closed, as
-// Kestrow's is.
+// Kestrow's is. Built as hotkey_floor_marked, it also asks before each request what Kestrow must ask: the
+// least a program that keeps Kestrow's rules can do.
 #include <windows.h>
 
 namespace {
@@ -9,11 +10,26 @@ bool Pinned = false;
 
 LRESULT CALLBACK FloorWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     switch (Msg) {
-    case WM_HOTKEY:
+    case WM_HOTKEY: {
         Pinned = !Pinned;
-        ::SetWindowPos(::GetForegroundWindow(), Pinned ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                       SWP_NOMOVE | SWP_NOSIZE);
+        const HWND target = ::GetForegroundWindow();
+#ifdef FLOOR_ASKS_KESTROWS_QUESTIONS
+        // What deciding needs and the rules ask for before the request: a pin reads the band and leaves its
+        // mark, an unpin asks whose the window is.
+        if (Pinned) {
+            ::GetWindowLongW(target, GWL_EXSTYLE);
+            ::SetPropW(target, L"KestrowHotKeyFloor.Mark", reinterpret_cast<HANDLE>(1));
+        } else {
+            ::GetWindowThreadProcessId(target, nullptr);
+        }
+#endif
+        ::SetWindowPos(target, Pinned ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+#ifdef FLOOR_ASKS_KESTROWS_QUESTIONS
+        if (!Pinned)
+            ::RemovePropW(target, L"KestrowHotKeyFloor.Mark");
+#endif
         return 0;
+    }
     case WM_DESTROY:
         ::PostQuitMessage(0);
         return 0;
