@@ -229,6 +229,8 @@ void TAppForm::TakeUpEarlierRuns() {
     // crash, a lost session): its pins are taken up, its transparency given back. One enumeration for both.
     const std::vector<TWindowHandle> windows = TopLevelWindows();
     FPins->TakeUpEarlierPins(windows);
+    // The list may have a line selected already, its caption set before the pins were taken up.
+    FLines->ShowSelectedPinState();
     FSeeThrough->GiveBackOrphans(windows);
 }
 

@@ -138,7 +138,11 @@ TEST(ProcessPinning, PointingPinsAWindowAndItsTransparencyEndsWithTheProgram) {
     ASSERT_GE(line, 0);
     ClickListLine(main, list, line);
 
-    // "点选置顶(&P)", then a click on the target.
+    // "点选置顶(&P)", then a click on the target. The pointer is there before pointing begins: a window shown
+    // under it is told where the pointer is by the display, and under load that news can come after a move
+    // made later and take the pointer back.
+    const POINT onTarget{860, 160};
+    SendMouse(MOUSEEVENTF_MOVE, onTarget);
     ChooseFromListMenu(program, main, list, {{WM_CHAR, L'p'}});
     // The command runs after the menu's loop has ended, on the program's own schedule: a click before its
     // window is over the screen would go to the target itself.
@@ -146,7 +150,7 @@ TEST(ProcessPinning, PointingPinsAWindowAndItsTransparencyEndsWithTheProgram) {
         HWND picker = ::FindWindowW(L"KestrowPickerWindow", nullptr);
         return picker && ::IsWindowVisible(picker) && ::GetForegroundWindow() == picker;
     })) << "pointing began";
-    SendMouse(MOUSEEVENTF_MOVE, {860, 160});
+    SendMouse(MOUSEEVENTF_MOVE, onTarget);
     SendMouse(MOUSEEVENTF_LEFTDOWN);
     SendMouse(MOUSEEVENTF_LEFTUP);
     EXPECT_TRUE(WaitFor([&] { return InTopmostBand(target); })) << "pinned by pointing";
@@ -290,8 +294,10 @@ TEST(ProcessPinning, TheNextCopyTakesUpThePinsOfOneThatEndedAndNoneOfOneThatRuns
             TChildProcess beside(KESTROW_EXE);
             const HWND besideMain = WaitForMainWindow(beside);
             ASSERT_TRUE(besideMain);
+            // The start's look at earlier runs comes once the copy's loop is idle, so the look is given time.
             for (const std::wstring& title : titles)
-                EXPECT_EQ(LineOffers(besideMain, title), Pin) << "taken from a copy that runs";
+                EXPECT_FALSE(WaitFor([&] { return LineOffers(besideMain, title) != Pin; }, 1000))
+                    << "taken from a copy that runs";
             ::PostMessageW(besideMain, WM_CLOSE, 0, 0);
             EXPECT_EQ(beside.Wait(5000), 0u);
         }
@@ -308,7 +314,7 @@ TEST(ProcessPinning, TheNextCopyTakesUpThePinsOfOneThatEndedAndNoneOfOneThatRuns
         const HWND main = WaitForMainWindow(next);
         ASSERT_TRUE(main);
         for (const std::wstring& title : titles)
-            EXPECT_EQ(LineOffers(main, title), Unpin) << "not taken up";
+            EXPECT_TRUE(WaitFor([&] { return LineOffers(main, title) == Unpin; })) << "not taken up";
         // "全部还原(&U)" from the list's menu.
         ChooseFromListMenu(next, main, ChildWithClassAndText(main, L"ListBox", nullptr), {{WM_CHAR, L'u'}});
         EXPECT_TRUE(WaitFor([&] { return !InTopmostBand(given); }));

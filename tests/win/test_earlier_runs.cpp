@@ -138,6 +138,24 @@ TEST_F(EarlierRuns, TheEndedCopysPinsStillInTheBandAreTakenUpAndNoOtherMark) {
     ::RemovePropW(targets.Window(5), WindowManager::PinMarkProperty);
 }
 
+// A line selected before the start's look at earlier runs offers to unpin the window taken up, with no
+// click to bring it up to date.
+TEST_F(EarlierRuns, ALineSelectedBeforeTheTakeUpOffersToUnpin) {
+    TTargetProcess targets({L"早 selected"});
+    HWND wnd = targets.Window(0);
+    MoveToBand(wnd, true);
+    SetProperty(wnd, WindowManager::PinMarkProperty, Marks::EncodePinMark(TBand::Band, EndedCopy()));
+    AppFixture::TearDown();
+    AppFixture::SetUp();
+    ClickLine(AddWindowLine(L"早 selected", wnd));
+    ASSERT_EQ(PinButtonCaption(), Pin) << "the look has not run yet";
+    PumpMessages(100);
+    EXPECT_TRUE(Pinned(wnd));
+    EXPECT_EQ(PinButtonCaption(), Unpin);
+    AppForm->UnpinAll();
+    EXPECT_TRUE(PumpUntil([&] { return !InTopmostBand(wnd); }));
+}
+
 // A see-through record is believed only while the window shows a look the program set over the look it
 // records, and only then is that look given back: exactly, its colour key and its own alpha included. Any
 // other record goes and the window is left as it is.
