@@ -353,6 +353,8 @@ TEST_F(CommandsTest, LineWithAForeignObjectIsReportedAsInvalidTypecast) {
     // Kept hidden: painting the line would report the foreign object too, and only the commands are looked
     // at.
     ASSERT_FALSE(AppForm->Visible());
+    // The start's look at earlier runs shows the selected line's state too: it is over before the line comes.
+    PumpMessages(50);
     AppForm->lbxProces->AddObject(L"外来", std::make_unique<TObject>());
     HWND list = AppForm->lbxProces->Handle();
     const std::function<void()> userActions[] = {
