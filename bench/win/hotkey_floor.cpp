@@ -7,6 +7,9 @@
 
 namespace {
 bool Pinned = false;
+#ifdef FLOOR_ASKS_KESTROWS_QUESTIONS
+constexpr wchar_t MarkProperty[] = L"KestrowHotKeyFloor.Mark";
+#endif
 
 LRESULT CALLBACK FloorWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     switch (Msg) {
@@ -18,7 +21,7 @@ LRESULT CALLBACK FloorWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) 
         // mark, an unpin asks whose the window is.
         if (Pinned) {
             ::GetWindowLongW(target, GWL_EXSTYLE);
-            ::SetPropW(target, L"KestrowHotKeyFloor.Mark", reinterpret_cast<HANDLE>(1));
+            ::SetPropW(target, MarkProperty, reinterpret_cast<HANDLE>(1));
         } else {
             ::GetWindowThreadProcessId(target, nullptr);
         }
@@ -26,7 +29,7 @@ LRESULT CALLBACK FloorWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) 
         ::SetWindowPos(target, Pinned ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 #ifdef FLOOR_ASKS_KESTROWS_QUESTIONS
         if (!Pinned)
-            ::RemovePropW(target, L"KestrowHotKeyFloor.Mark");
+            ::RemovePropW(target, MarkProperty);
 #endif
         return 0;
     }

@@ -243,14 +243,11 @@ void TPinKeeper::Unpin(TWindowHandle Window) {
     // Windows keeps owned windows in their owner's band and demotes an owner with an owned window, so an
     // owner tree has one pin state: every pinned window of the tree goes with the one asked for.
     // The owners are asked only when another window is pinned: each question would meet the window's move.
-    std::vector<TWindowHandle> tree{Window};
-    if (FRecords.size() > 1) {
-        tree.clear();
-        const TWindowHandle root = FCalls.RootOwnerOf(Window);
-        for (const TWindowHandle pinned : Pinned())
-            if (pinned == Window || (root && FCalls.RootOwnerOf(pinned) == root))
-                tree.push_back(pinned);
-    }
+    const TWindowHandle root = FRecords.size() > 1 ? FCalls.RootOwnerOf(Window) : 0;
+    std::vector<TWindowHandle> tree;
+    for (const TWindowHandle pinned : Pinned())
+        if (pinned == Window || (root && FCalls.RootOwnerOf(pinned) == root))
+            tree.push_back(pinned);
     for (const TWindowHandle window : tree)
         if (window != Window && !OwnBand(window))
             Demote(window, false);
