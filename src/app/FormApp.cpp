@@ -1,6 +1,7 @@
 // The main window: its layout, its collaborators made and wired, the thin handlers, the toggle behind every
 // way of pinning, and the version text of its caption.
 #include "FormApp.h"
+#include "myctrls.h"
 #include "DebugTrace.h"
 #include "HelpText.h"
 #include "VersionText.h"
@@ -90,8 +91,9 @@ const TMenuRow ListMenuItems[] = {
 
 TAppForm::TAppForm(TComponent* AOwner) : TForm(AOwner) {
     LoadLayout();
+    FShell.Find();
     FWindowList = std::make_unique<TWindowList>(
-        TWindowList::TParts{*this, *lbxProces, *miWinProcs, *pmeuTray, *pmeuItems, FPins->Shell()});
+        TWindowList::TParts{*this, *lbxProces, *miWinProcs, *pmeuTray, *pmeuItems, FShell});
     FLines.emplace(TLineCommands::TParts{*this, *lbxProces, *FWindowList, *btnTopmost, *miTopMostProc,
                                          *miOpacityProc, *miRestoreAllProcs, *FSeeThrough, *FPins});
     FTray.emplace(TTray::TParts{*this, *trayIcon, *miWinProcs, *miRestoreAllWins, *FPins});
@@ -188,6 +190,13 @@ void TAppForm::BindEvents() {
         lbxProcesDrawItem(Control, Index, Rect, State);
     };
     FWindowList->IsPinned = [this](TWindowHandle Window) { return IsTopmost(Window); };
+    // A copy that ended while this one runs left pins on listed windows: taken up as they are listed, so
+    // that each line offers what its press will do.
+    FWindowList->OnListed = [this] {
+        for (int i = 0; i < lbxProces->Count(); ++i)
+            if (const TListBoxItem* entry = FWindowList->LineEntry(i))
+                FPins->LookAt(entry->WindowHandle());
+    };
     FWindowList->OnItemClick = bind(&TAppForm::WinProcItemClick);
     lbxProces->PopupMenu = pmeuItems;
     pmeuItems->OnPopup = bind(&TAppForm::pmeuItemsPopup);
@@ -229,7 +238,8 @@ void TAppForm::TakeUpEarlierRuns() {
     // crash, a lost session): its pins are taken up, its transparency given back. One enumeration for both.
     const std::vector<TWindowHandle> windows = TopLevelWindows();
     FPins->TakeUpEarlierPins(windows);
-    // The list may have a line selected already, its caption set before the pins were taken up.
+    // The list may have a line selected already, its caption set before the pins were taken up (the look at
+    // the selected line does no harm: it was taken up just now, or it is left as it is).
     FLines->ShowSelectedPinState();
     FSeeThrough->GiveBackOrphans(windows);
 }
@@ -261,14 +271,24 @@ void TAppForm::FormResize(TObject*) {
 }
 
 bool TAppForm::ToggleTopmost(TWindowHandle Window) {
-    // Every way of pinning passes here, and the keeper leaves the shell alone. Windows would refuse the band
-    // anyway for a line that shows the shield, asked when it was painted; the registry is asked only then.
-    if (const int line = FWindowList->LineOf(Window);
-        line >= 0 && FWindowList->LineElevated(line) && !IsTopmost(Window)) {
-        PinStateChanged(Window, TPinChange::Refused, TRefusal::AccessDenied);
-        return false;
+    // Every way of pinning passes here. The shell is never a target (F8 with the desktop in front after
+    // Win+D, a pick on the taskbar): the registry is left as it is.
+    if (FShell.Contains(Window))
+        return IsTopmost(Window);
+    // Windows would refuse the band anyway for a line that shows the shield, asked when it was painted.
+    const int line = FWindowList->LineOf(Window);
+    return FPins->Toggle(Window, line >= 0 && FWindowList->LineElevated(line));
+}
+
+void TAppForm::ToggleWindowAt(TWindowHandle Window) {
+    // A window hung for seconds is shown by the system's stand-in, another program's window: what the user
+    // points at, or has in front, is the hung window behind it.
+    const WindowManager::TStandIn standIn = WindowManager::StandInOf(Window);
+    if (standIn.Found && !standIn.Hung) {
+        PinStateChanged(Window, TPinChange::Refused, TRefusal::NotAnswering);
+        return;
     }
-    return FPins->Toggle(Window);
+    ToggleTopmost(standIn.Found ? standIn.Hung : Window);
 }
 
 void TAppForm::PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal Refusal) {
@@ -289,7 +309,7 @@ void TAppForm::WinProcItemClick(TObject* Sender) {
 }
 
 void TAppForm::hotKeyPress(TObject*) {
-    ToggleTopmost(WindowManager::ForegroundWindow());
+    ToggleWindowAt(WindowManager::ForegroundWindow());
 }
 
 void TAppForm::btnTopmostClick(TObject*) {
@@ -341,9 +361,9 @@ void TAppForm::miPickClick(TObject*) {
 }
 
 void TAppForm::pickWindowPick(TObject*, POINT Point) {
-    FPins->Shell().Find();
-    if (const std::optional<TWindowHandle> window = TPointingSession::TargetAt(Point, FPins->Shell())) {
-        ToggleTopmost(*window);
+    FShell.Find();
+    if (const std::optional<TWindowHandle> window = TPointingSession::TargetAt(Point, FShell)) {
+        ToggleWindowAt(*window);
         FLines->ShowSelectedPinState();
     }
 }

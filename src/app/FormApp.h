@@ -127,11 +127,15 @@ class TAppForm : public TForm {
     void LoadLayout();
     void BindEvents();
     void PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal Refusal);
+    // Toggles the window the user has in front or points at.
+    void ToggleWindowAt(TWindowHandle Window);
     // Takes up the pins an ended copy left and gives back its see-through windows.
     void TakeUpEarlierRuns();
     static constexpr UINT_PTR EarlierRunsTimerId = 1;
 
     std::unique_ptr<TPinKeeper> FPins = std::make_unique<TPinKeeper>();
+    // The shell's windows, never a target: found when the window is made, by each refresh and by pointing.
+    WindowManager::TShellWindows FShell;
     std::optional<TRefusalNotice> FRefusal;
     std::unique_ptr<TSeeThrough> FSeeThrough = std::make_unique<TSeeThrough>();
     // The list's lines and the tray submenu's items, their refresh and the lines' painting.

@@ -55,14 +55,19 @@ void TLineCommands::SetSelectedOpacity(int Percent) {
 }
 
 void TLineCommands::ShowSelectedPinState() {
-    if (std::optional<TWindowHandle> window = SelectedWindow(FParts.Lines))
+    if (std::optional<TWindowHandle> window = SelectedWindow(FParts.Lines)) {
+        // What the button offers is what its press will do: an ended copy's pin is taken up first.
+        FParts.Pins.LookAt(*window);
         FParts.PinButton.SetCaption(PinStateCaption(FParts.Pins.IsPinned(*window)));
+    }
 }
 
 void TLineCommands::MenuOpening() {
     const std::optional<TWindowHandle> window = SelectedWindow(FParts.Lines);
-    if (window)
+    if (window) {
+        FParts.Pins.LookAt(*window);
         FParts.PinItem.Caption = PinStateCaption(FParts.Pins.IsPinned(*window));
+    }
     // Only a pinned window turns see-through, so the pin that holds it above the rest is what the user sees
     // through; a window that paints its own transparency is never touched.
     const bool seeThrough = window && FParts.Pins.IsPinned(*window) && FParts.SeeThrough.CanChange(*window);
@@ -83,5 +88,5 @@ void TLineCommands::ShowPinChange(TWindowHandle Window, TPinChange Change) {
     if (Change == TPinChange::Toggled)
         return;
     if (line >= 0 && FParts.Lines.ItemIndex() == line)
-        FParts.PinButton.SetCaption(PinStateCaption(false));
+        FParts.PinButton.SetCaption(PinStateCaption(FParts.Pins.IsPinned(Window)));
 }

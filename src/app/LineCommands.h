@@ -24,7 +24,7 @@ class TLineCommands {
         TMenuItem& OpacityItem;
         TMenuItem& UnpinAllItem;
         TSeeThrough& SeeThrough;
-        const TPinKeeper& Pins;
+        TPinKeeper& Pins;
     };
     explicit TLineCommands(const TParts& Parts) : FParts(Parts) {}
     TLineCommands(const TLineCommands&) = delete;

@@ -5,6 +5,7 @@
 #include "DebugTrace.h"
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -42,18 +43,14 @@ void CALLBACK ProbeAnswered(HWND Wnd, UINT, ULONG_PTR, LRESULT) {
         ::PostMessageW(keeper, TPinKeeper::CM_PINANSWER, reinterpret_cast<WPARAM>(Wnd), 0);
 }
 
-// A reason that comes back is not traced again for the same window within this time: a held key or a window
-// that keeps refusing cannot flood a debugger.
-constexpr ULONGLONG TraceQuietMs = 5000;
 } // namespace
 
-TPinKeeper::TPinKeeper() {
+TPinKeeper::TPinKeeper(uint64_t Copy) : FCopy(Copy) {
     FWindow.reset(CreateMessageWindow(KeeperClassName, this));
     if (!FWindow)
         DebugTrace(L"the keeper of pins has no window: pins are not kept");
     else
-        Processes::AnnounceCopy(FWindow.get());
-    FShell.Find();
+        Processes::AnnounceCopy(FWindow.get(), FCopy);
 }
 
 LRESULT TPinKeeper::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
@@ -95,6 +92,8 @@ void CALLBACK TPinKeeper::BandNotice(HWINEVENTHOOK, DWORD Event, HWND Wnd, LONG 
 TPinKeeper::~TPinKeeper() {
     // Nothing is unpinned: windows pinned here stay pinned after the program ends.
     StopKeeping();
+    for (int32_t i = 0; i < FTopmostList.Count(); ++i)
+        delete FTopmostList.Objects(i);
 }
 
 bool TPinKeeper::Toggling(TWindowHandle Window) const {
@@ -106,14 +105,10 @@ bool TPinKeeper::IsPinned(TWindowHandle Window) const {
     return record && FCalls.IdentityOf(Window) == record->Identity;
 }
 
-const TPinKeeper::TPinRecord* TPinKeeper::Record(TWindowHandle Window) const {
-    const auto found = std::find_if(FRecords.begin(), FRecords.end(),
-                                    [Window](const TPinRecord& Record) { return Record.Window == Window; });
-    return found != FRecords.end() ? &*found : nullptr;
-}
-
-TPinKeeper::TPinRecord* TPinKeeper::Record(TWindowHandle Window) {
-    return const_cast<TPinRecord*>(std::as_const(*this).Record(Window));
+TPinKeeper::TPinRecord* TPinKeeper::Record(TWindowHandle Window) const {
+    const int32_t index = FTopmostList.IndexOf(HandleToInt64(Window));
+    // Every entry carries the record the keeper attached to it.
+    return index >= 0 ? static_cast<TPinRecord*>(FTopmostList.Objects(index)) : nullptr;
 }
 
 std::vector<TWindowHandle> TPinKeeper::Pinned() const {
@@ -124,18 +119,15 @@ std::vector<TWindowHandle> TPinKeeper::Pinned() const {
     return windows;
 }
 
-bool TPinKeeper::Toggle(TWindowHandle Window) {
-    // The shell is never a target (F8 with the desktop in front after Win+D, a pick on the taskbar): the
-    // registry is left as it is.
-    if (FShell.Contains(Window))
-        return IsPinned(Window);
-    const bool pinned = ToggleTarget(Window);
-    // After the request, which is what the user waits for: a shell that restarted has new windows.
-    FShell.FindIfOlderThan(ShellAgeMs);
-    return pinned;
+PinLife::TMarkOwner TPinKeeper::OwnerOf(const Marks::TPinMark& Mark) const {
+    if (Mark.Band == Marks::TBand::None)
+        return PinLife::TMarkOwner::None;
+    if (Marks::MadeBy(Mark, FCopy))
+        return PinLife::TMarkOwner::ThisCopy;
+    return FCalls.CopyRuns(Mark.Copy) ? PinLife::TMarkOwner::RunningCopy : PinLife::TMarkOwner::EndedCopy;
 }
 
-bool TPinKeeper::ToggleTarget(TWindowHandle Window) {
+bool TPinKeeper::Toggle(TWindowHandle Window, bool HigherRights) {
     // The quick wait of a pin lets handlers run, and one may toggle again. Another window's toggle may go
     // ahead; this window's is refused, so the two never interleave. The check leaves a window alone while its
     // toggle runs.
@@ -144,173 +136,186 @@ bool TPinKeeper::ToggleTarget(TWindowHandle Window) {
     // A handle now of another window is not the window pinned here: the stranger is pinned afresh, never
     // unpinned on its predecessor's account.
     if (TPinRecord* record = Record(Window); record && FCalls.IdentityOf(Window) != record->Identity) {
-        Remove(Window);
+        Remove(Window, false);
         Changed(Window, TPinChange::Forgotten);
+    }
+    if (HigherRights && !Record(Window)) {
+        const PinLife::TDecision refused = PinLife::PinRefused(true, FCalls.IsAlive(Window));
+        if (refused.Has(PinLife::Say))
+            Changed(Window, refused.Change, refused.Refusal);
+        return false;
     }
     FToggling.push_back(Window);
     // Toggles that run during the wait end before this one resumes, so this window is always the last entry.
     TScopeExit done([this] { FToggling.pop_back(); });
-    if (Record(Window)) {
-        Unpin(Window);
-        return false;
-    }
-    return Pin(Window);
+    return Record(Window) ? Unpin(Window) : Pin(Window);
 }
 
 bool TPinKeeper::Pin(TWindowHandle Window) {
-    // A window on top without a pin's mark is there by its own program's choice and keeps its band when the
-    // pin ends; one with the mark of a band given by a copy of the program (pins outlive it) goes back, and
-    // so does one this run asked out of the band that has not left it yet: it is still in the band by our
-    // doing. The mark goes on before the request, so that a window in the band by our doing always carries
-    // it.
-    // Each question once, and only what the answer needs: a window out of the band is put there by us
-    // whatever its mark says, which is then not read.
+    // Each question once, and only what the rule needs: the mark of a window out of the band says nothing of
+    // whose band it is, and is not read.
+    FDemotions.ForgetLanded([this](uint64_t Demoted) {
+        return !FCalls.InTopmostBand(TWindowHandle(Demoted)) || !FCalls.IsAlive(TWindowHandle(Demoted));
+    });
     const bool inBand = FCalls.InTopmostBand(Window);
     const uint64_t before = inBand ? FCalls.PinMark(Window) : 0;
     const Marks::TPinMark mark = Marks::DecodePinMark(before);
-    // In the band by the pin of a copy that has ended since this one started: taken up, the toggle is the
-    // unpin the user sees it as.
-    if (inBand && EndedCopys(mark)) {
-        TakeUp(Window, mark.Band);
-        Unpin(Window);
+    PinLife::TPin life;
+    const PinLife::TDecision decision = PinLife::PinAsked(
+        {inBand, inBand ? OwnerOf(mark) : PinLife::TMarkOwner::None, mark.Band, FDemotions.Pending(Window)}, life);
+    if (!decision.Has(PinLife::Record)) {
+        // An ended copy's pin, unpinned as its line offered: taken up first, so that a refusal keeps it. One
+        // whose mark this copy cannot write over is a pin of higher rights.
+        if (TakeUpIfEnded(Window))
+            return Unpin(Window);
+        if (FCalls.IsAlive(Window))
+            Changed(Window, TPinChange::Refused, TRefusal::AccessDenied);
         return false;
     }
-    const bool ownBand = inBand && mark.Band != Marks::TBand::Band && !DemotedLately(Window, inBand);
-    FCalls.SetPinMark(Window,
-                      Marks::EncodePinMark(ownBand ? Marks::TBand::OwnBand : Marks::TBand::Band, FCopy));
-    // The request goes first: it is what F8's user waits for. A closed window, or the null handle F8 sees
-    // with no foreground window, fails it and is nothing to pin, nor to say anything of.
+    // The mark before the request, so that a window in the band by our doing always bears it. A mark the
+    // system will not let this copy write (a window of higher rights) would leave a pin it cannot keep.
+    const Marks::TBand band = decision.Has(PinLife::MarkOwnBand) ? Marks::TBand::OwnBand : Marks::TBand::Band;
+    if (!FCalls.SetPinMark(Window, Marks::EncodePinMark(band, FCopy))) {
+        const PinLife::TDecision refused = PinLife::PinRefused(true, FCalls.IsAlive(Window));
+        if (refused.Has(PinLife::Say))
+            Changed(Window, refused.Change, refused.Refusal);
+        return false;
+    }
+    // The request is what F8's user waits for. A closed window, or the null handle F8 sees with no
+    // foreground window, fails it and is nothing to pin, nor to say anything of.
     if (!FCalls.RequestBand(Window, true, true)) {
         const DWORD error = ::GetLastError();
         FCalls.SetPinMark(Window, before);
-        if (FCalls.IsAlive(Window)) {
+        const PinLife::TDecision refused = PinLife::PinRefused(error == ERROR_ACCESS_DENIED, FCalls.IsAlive(Window));
+        if (refused.Has(PinLife::Say)) {
             Trace(L"window %08X: the topmost band was refused; not pinned", Window);
-            Changed(Window, TPinChange::Refused,
-                    error == ERROR_ACCESS_DENIED ? TRefusal::AccessDenied : TRefusal::KeptItsBand);
+            Changed(Window, refused.Change, refused.Refusal);
         }
         return false;
     }
     // A window that shows the band within a moment is confirmed at once; any other is recorded as asked and
-    // left to the check to confirm or to give up: on Windows another program's window handles its queued
-    // request after whatever is sent to it, so no answer tells that the request landed. The registry follows
-    // the wait, which leaves the window manager and the target to themselves meanwhile; the wait lets sent
-    // messages in, and a window of this thread has moved already, so handlers may have pinned it meanwhile.
-    const bool landed = FCalls.WaitForBand(Window, true, ::GetTickCount64() + WindowManager::QuickAnswerMs);
+    // left to the check: on Windows another program's window handles its queued request after whatever is
+    // sent to it, so no answer tells that the request landed. The wait lets sent messages in, and a window
+    // of this thread has moved already, so handlers may have pinned it meanwhile.
+    const bool landed = FCalls.WaitForBand(Window, true, WindowManager::QuickAnswerMs);
     if (!Record(Window)) {
-        Add(Window, ownBand);
-        Changed(Window, TPinChange::Toggled);
+        Add(Window, life);
+        Changed(Window, decision.Change);
     }
     if (TPinRecord* record = Record(Window); record && landed)
-        Back(*record, FCalls.Now());
+        record->Life.Back(FCalls.Now());
     return IsPinned(Window);
 }
 
-bool TPinKeeper::OwnBand(TWindowHandle Window) {
-    const TPinRecord* record = Record(Window);
-    return record && record->OwnBand;
-}
-
-void TPinKeeper::Demote(TWindowHandle Window, bool Activate) {
-    if (!FCalls.RequestBand(Window, false, Activate)) {
-        if (FCalls.IsAlive(Window))
-            Trace(L"window %08X: leaving the topmost band was refused", Window);
-        return;
+DWORD TPinKeeper::Demote(TWindowHandle Window, bool Activate) {
+    if (FCalls.RequestBand(Window, false, Activate)) {
+        FDemotions.Remember(uint64_t(Window));
+        return ERROR_SUCCESS;
     }
-    FDemoted[FNextDemoted++ % FDemoted.size()] = {Window, FCalls.Now()};
+    // A seam's refusal may leave no error behind; it is a refusal all the same.
+    const DWORD error = std::max<DWORD>(::GetLastError(), ERROR_INVALID_FUNCTION);
+    if (FCalls.IsAlive(Window))
+        Trace(L"window %08X: leaving the topmost band was refused", Window);
+    return error;
 }
 
-bool TPinKeeper::DemotedLately(TWindowHandle Window, bool InBand) {
-    const ULONGLONG now = FCalls.Now();
-    bool lately = false;
-    for (TDemoted& demoted : FDemoted) {
-        if (demoted.Window != Window)
-            continue;
-        // Once seen out of the band, or long after, the request has landed: what shows is the window's own.
-        if (!InBand || now - demoted.At >= ReturnMemoryMs)
-            demoted = {};
-        else
-            lately = true;
+bool TPinKeeper::Unpin(TWindowHandle Window) {
+    const PinLife::TDecision decision = PinLife::UnpinAsked(Record(Window)->Life);
+    // The window's own move is asked for first: it is what the user waits for. One the system will not move
+    // stays pinned, and the user hears why; a closed one is let go.
+    if (decision.Has(PinLife::AskNormal)) {
+        const DWORD error = Demote(Window, true);
+        if (error != ERROR_SUCCESS && FCalls.IsAlive(Window)) {
+            const PinLife::TDecision refused = PinLife::UnpinRefused(error == ERROR_ACCESS_DENIED);
+            Changed(Window, refused.Change, refused.Refusal);
+            return IsPinned(Window);
+        }
     }
-    return lately;
-}
-
-void TPinKeeper::Unpin(TWindowHandle Window) {
-    // The window's own move is asked for first: it is what the user waits for. A window that was on top by
-    // its own program's choice stays there: the pin only leaves the registry.
-    const bool ownBand = OwnBand(Window);
-    if (!ownBand)
-        Demote(Window, true);
     // Windows keeps owned windows in their owner's band and demotes an owner with an owned window, so an
     // owner tree has one pin state: every pinned window of the tree goes with the one asked for.
     // The owners are asked only when another window is pinned: each question would meet the window's move.
-    const TWindowHandle root = FRecords.size() > 1 ? FCalls.RootOwnerOf(Window) : 0;
+    const TWindowHandle root = FTopmostList.Count() > 1 ? FCalls.RootOwnerOf(Window) : 0;
     std::vector<TWindowHandle> tree;
     for (const TWindowHandle pinned : Pinned())
         if (pinned == Window || (root && FCalls.RootOwnerOf(pinned) == root))
             tree.push_back(pinned);
     for (const TWindowHandle window : tree)
-        if (window != Window && !OwnBand(window))
+        if (window != Window && PinLife::UnpinAsked(Record(window)->Life).Has(PinLife::AskNormal))
             Demote(window, false);
-    // As with a pin, the screen is given a moment to catch up with the toggle, and the keeping winds down
-    // after it, leaving the window manager and the windows to themselves meanwhile. No check runs during the
-    // wait (it comes by posted messages, the wait lets only sent ones in), and a toggle of this window is
-    // refused, so the registry is final before any check could see the windows out of the band.
-    if (!ownBand)
-        FCalls.WaitForBand(Window, false, ::GetTickCount64() + WindowManager::QuickAnswerMs);
+    // As with a pin, the screen is given a moment to catch up with the toggle. No check runs during the wait
+    // (it comes by posted messages, the wait lets only sent ones in), and a toggle of this window is refused,
+    // so the registry is final before any check could see the windows out of the band.
+    if (decision.Has(PinLife::AskNormal))
+        FCalls.WaitForBand(Window, false, WindowManager::QuickAnswerMs);
     for (const TWindowHandle window : tree) {
-        Remove(window);
-        Changed(window, TPinChange::Toggled);
+        Remove(window, decision.Has(PinLife::Unmark));
+        Changed(window, decision.Change);
     }
+    return false;
 }
 
 void TPinKeeper::UnpinAll() {
     std::vector<TWindowHandle> windows = Pinned();
     std::erase_if(windows, [this](TWindowHandle Window) { return !IsPinned(Window) || Toggling(Window); });
     for (const TWindowHandle window : windows)
-        if (!OwnBand(window))
+        if (PinLife::UnpinAsked(Record(window)->Life).Has(PinLife::AskNormal))
             Demote(window, false);
     for (const TWindowHandle window : windows)
-        Remove(window);
+        Remove(window, true);
     // The handlers told last, with the registry final: they may wait on the windows.
     for (const TWindowHandle window : windows)
         Changed(window, TPinChange::Toggled);
 }
 
-void TPinKeeper::Back(TPinRecord& Record, ULONGLONG Now) {
-    Record.Departed = false;
-    if (!Record.Awaited)
-        return;
-    Record.Awaited = false;
-    Record.Confirmed = true;
-    Record.FirstAnswerAt = 0;
-    Record.BackAt = Now;
+PinLife::TPinnedLook TPinKeeper::LookOf(TWindowHandle Window, const TPinRecord& Record, bool AskIdentity) const {
+    PinLife::TPinnedLook look;
+    look.InBand = FCalls.InTopmostBand(Window);
+    // A closed window has no thread; a handle given to a new window has another one.
+    look.SameWindow = !(AskIdentity || !look.InBand) || FCalls.IdentityOf(Window) == Record.Identity;
+    look.OurMark = Marks::MadeBy(Marks::DecodePinMark(FCalls.PinMark(Window)), FCopy);
+    return look;
 }
 
 void TPinKeeper::Check() {
     const ULONGLONG now = FCalls.Now();
     const bool wholeCheck = FChecks++ % IdentityEveryChecks == 0;
+    FDemotions.ForgetLanded([this](uint64_t Demoted) {
+        return !FCalls.InTopmostBand(TWindowHandle(Demoted)) || !FCalls.IsAlive(TWindowHandle(Demoted));
+    });
     // Nothing here waits on another thread, and no record is held across a call that may run handlers.
     for (const TWindowHandle window : Pinned()) {
         TPinRecord* record = Record(window);
         if (!record || Toggling(window))
             continue;
-        // A closed window has no thread; a handle given to a new window has another one. Neither is the
-        // window pinned here, and no stranger is put on top.
-        const bool inBand = FCalls.InTopmostBand(window);
-        if ((!inBand || record->Awaited || wholeCheck) && FCalls.IdentityOf(window) != record->Identity) {
-            Remove(window);
-            Changed(window, TPinChange::Forgotten);
-            continue;
+        const PinLife::TPinnedLook look = LookOf(window, *record, record->Life.Awaited || wholeCheck);
+        Carry(window, PinLife::Looked(look, record->Life, now));
+    }
+}
+
+void TPinKeeper::Carry(TWindowHandle Window, const PinLife::TDecision& Decision) {
+    if (Decision.Has(PinLife::Probe))
+        Probe(Window);
+    if (Decision.Has(PinLife::AskBand)) {
+        FCalls.SetPinMark(Window, Marks::EncodePinMark(Marks::TBand::Band, FCopy));
+        if (!FCalls.RequestBand(Window, true, false)) {
+            Trace(L"window %08X: the topmost band was refused; let go", Window);
+            Carry(Window, PinLife::PutBackRefused());
+            return;
         }
-        if (inBand) {
-            Back(*record, now);
-            continue;
+    }
+    if (Decision.Has(PinLife::Drop)) {
+        switch (Decision.Change) {
+        case TPinChange::LetGo:
+            Trace(L"window %08X left the topmost band for good, or another copy took it over; let go", Window);
+            break;
+        case TPinChange::Refused:
+            Trace(L"window %08X kept its band; not pinned", Window);
+            break;
+        default:
+            break;
         }
-        // Out of the band. Whether it left or has not come yet, nothing is decided before it answers: a busy
-        // or hung window is neither pushed again nor given up.
-        if (!record->Awaited)
-            record->Departed = true;
-        Probe(window);
+        Remove(Window, Decision.Has(PinLife::Unmark));
+        Changed(Window, Decision.Change, Decision.Refusal);
     }
 }
 
@@ -328,89 +333,31 @@ void TPinKeeper::Answered(TWindowHandle Window) {
     if (!record || !record->Probing)
         return;
     record->Probing = false;
-    // A stranger under the handle is the check's to forget.
-    if (Toggling(Window) || FCalls.IdentityOf(Window) != record->Identity)
+    if (Toggling(Window))
         return;
-    const ULONGLONG now = FCalls.Now();
-    if (FCalls.InTopmostBand(Window)) {
-        Back(*record, now);
-        return;
-    }
-    if (record->Departed) {
-        Departure(Window, now);
-        return;
-    }
-    if (!record->Awaited)
-        return;
-    // The thread runs, so it has had the request since its first answer; one that goes on running without
-    // taking it refuses it.
-    if (record->FirstAnswerAt == 0) {
-        record->FirstAnswerAt = now;
-        return;
-    }
-    if (now - record->FirstAnswerAt < RefuseAfterMs)
-        return;
-    const bool confirmed = record->Confirmed;
-    Remove(Window);
-    if (confirmed) {
-        Trace(L"window %08X did not come back to the topmost band; let go", Window);
-        Changed(Window, TPinChange::LetGo);
-    } else {
-        Trace(L"window %08X kept its band; not pinned", Window);
-        Changed(Window, TPinChange::Refused, TRefusal::KeptItsBand);
-    }
+    const PinLife::TPinnedLook look = LookOf(Window, *record, true);
+    Carry(Window, PinLife::Answered(look, record->Life, FCalls.Now(), FHoldPutBacks));
 }
 
-void TPinKeeper::Departure(TWindowHandle Window, ULONGLONG Now) {
-    TPinRecord& record = *Record(Window);
-    // A window put back now would rise above whatever holds the put-backs (the picker's window over the
-    // screen); the departure stays, and the check after the hold asks again.
-    if (FHoldPutBacks)
-        return;
-    record.Departed = false;
-    // Only departures soon after each return make a row; a window that stayed a while starts afresh.
-    record.Departures =
-        record.Departures > 0 && Now - record.BackAt < ReturnMemoryMs ? record.Departures + 1 : 1;
-    if (record.Departures >= DeparturesToLetGo) {
-        // The program never fights a window that insists, however slowly it does.
-        Trace(L"window %08X kept leaving the topmost band; let go", Window);
-        Remove(Window);
-        Changed(Window, TPinChange::LetGo);
-        return;
-    }
-    // One request a departure: until the window is seen back, it is awaited, never asked again. A window
-    // that left a band of its own and is put back is in the band by our doing from now on.
-    record.Awaited = true;
-    record.FirstAnswerAt = 0;
-    record.OwnBand = false;
-    FCalls.SetPinMark(Window, Marks::EncodePinMark(Marks::TBand::Band, FCopy));
-    if (!FCalls.RequestBand(Window, true, false) && Record(Window)) {
-        Trace(L"window %08X: the topmost band was refused; let go", Window);
-        Remove(Window);
-        Changed(Window, TPinChange::LetGo);
-    }
-}
-
-void TPinKeeper::Add(TWindowHandle Window, bool OwnBand) {
-    for (TDemoted& demoted : FDemoted)
-        if (demoted.Window == Window)
-            demoted = {};
-    FRecords.push_back({Window, FCalls.IdentityOf(Window), OwnBand});
-    FTopmostList.Add(HandleToInt64(Window));
+void TPinKeeper::Add(TWindowHandle Window, const PinLife::TPin& Life) {
+    FDemotions.Forget(uint64_t(Window));
+    auto record = std::make_unique<TPinRecord>();
+    record->Identity = FCalls.IdentityOf(Window);
+    record->Life = Life;
+    FTopmostList.AddObject(HandleToInt64(Window), record.get());
+    static_cast<void>(record.release());
     StartKeeping();
 }
 
-void TPinKeeper::Remove(TWindowHandle Window) {
-    const TPinRecord* record = Record(Window);
-    if (!record)
+void TPinKeeper::Remove(TWindowHandle Window, bool Unmark) {
+    const int32_t index = FTopmostList.IndexOf(HandleToInt64(Window));
+    if (index < 0)
         return;
+    std::unique_ptr<TObject> record(FTopmostList.Objects(index));
     // The mark goes with the pin, from the window pinned here and never from a stranger under its handle;
     // after the window's move, so that a window in the band by our doing never lacks it.
-    if (FCalls.IdentityOf(Window) == record->Identity)
+    if (Unmark && FCalls.IdentityOf(Window) == static_cast<TPinRecord*>(record.get())->Identity)
         FCalls.SetPinMark(Window, 0);
-    // The records stand in the registry's order, one for each entry, so the record's place is the entry's.
-    const auto index = int32_t(record - FRecords.data());
-    FRecords.erase(FRecords.begin() + index);
     FTopmostList.Delete(index);
     if (FTopmostList.Count() == 0)
         StopKeeping();
@@ -422,16 +369,7 @@ void TPinKeeper::Changed(TWindowHandle Window, TPinChange Change, TRefusal Refus
 }
 
 void TPinKeeper::Trace(const wchar_t* Format, TWindowHandle Window) {
-    const ULONGLONG now = FCalls.Now();
-    std::erase_if(FTraced, [now](const TTraced& Traced) { return now - Traced.At >= TraceQuietMs; });
-    for (const TTraced& traced : FTraced)
-        if (traced.Window == Window && traced.Format == Format)
-            return;
-    FTraced.push_back({Window, Format, now});
-    // user32's formatter, as the trace's own: the library's would bring the whole wide printf along.
-    wchar_t line[160];
-    ::wsprintfW(line, Format, unsigned(Window));
-    DebugTrace(line, 0);
+    FTraced(Format, unsigned(Window), FCalls.Now());
 }
 
 void TPinKeeper::StartKeeping() {
@@ -460,34 +398,38 @@ void TPinKeeper::StopKeeping() {
 }
 
 void TPinKeeper::TakeUpEarlierPins(const std::vector<TWindowHandle>& Windows) {
-    for (const TWindowHandle window : Windows) {
-        const uint64_t value = FCalls.PinMark(window);
-        if (value == 0 || Record(window))
-            continue;
-        const Marks::TPinMark mark = Marks::DecodePinMark(value);
-        // A running copy's pins are its own, this one's included (a form made again in the same process).
-        if (mark.Band != Marks::TBand::None && !EndedCopys(mark))
-            continue;
-        // A mark is believed only while the window shows what it says: a window out of the band has been let
-        // go by someone, and a value never written by the program is anyone's.
-        if (mark.Band == Marks::TBand::None || !FCalls.InTopmostBand(window)) {
-            FCalls.SetPinMark(window, 0);
-            continue;
-        }
-        TakeUp(window, mark.Band);
-        Changed(window, TPinChange::Toggled);
+    for (const TWindowHandle window : Windows)
+        TakeUpIfEnded(window);
+}
+
+void TPinKeeper::LookAt(TWindowHandle Window) {
+    if (!Toggling(Window))
+        TakeUpIfEnded(Window);
+}
+
+bool TPinKeeper::TakeUpIfEnded(TWindowHandle Window) {
+    if (Record(Window))
+        return false;
+    const uint64_t value = FCalls.PinMark(Window);
+    if (value == 0)
+        return false;
+    const Marks::TPinMark mark = Marks::DecodePinMark(value);
+    const PinLife::TMarkOwner owner = OwnerOf(mark);
+    const bool inBand = owner == PinLife::TMarkOwner::EndedCopy && FCalls.InTopmostBand(Window);
+    switch (PinLife::TakeUpOf(true, owner, inBand)) {
+    case PinLife::TTakeUp::Leave:
+        return false;
+    case PinLife::TTakeUp::RemoveMark:
+        FCalls.SetPinMark(Window, 0);
+        return false;
+    case PinLife::TTakeUp::TakeUp:
+        break;
     }
-}
-
-bool TPinKeeper::EndedCopys(const Marks::TPinMark& Mark) const {
-    return Mark.Band != Marks::TBand::None && !Marks::MadeBy(Mark, FCopy) && !FCalls.CopyRuns(Mark.Copy);
-}
-
-void TPinKeeper::TakeUp(TWindowHandle Window, Marks::TBand Band) {
-    FCalls.SetPinMark(Window, Marks::EncodePinMark(Band, FCopy));
-    Add(Window, Band == Marks::TBand::OwnBand);
-    // Seen in the band just now.
-    Back(*Record(Window), FCalls.Now());
+    if (!FCalls.SetPinMark(Window, Marks::EncodePinMark(mark.Band, FCopy)))
+        return false;
+    Add(Window, PinLife::TakenUp(mark.Band, FCalls.Now()));
+    Changed(Window, TPinChange::Toggled);
+    return true;
 }
 
 void TPinKeeper::HoldPutBacks(bool Hold) {

@@ -35,8 +35,8 @@ uint64_t ThisProgramCopy() {
     return Marks::CopyOf(::GetCurrentProcessId(), StartMilliseconds(created));
 }
 
-void AnnounceCopy(HWND OwnWindow) {
-    ::SetPropW(OwnWindow, RunningCopyProperty, reinterpret_cast<HANDLE>(ThisProgramCopy()));
+void AnnounceCopy(HWND OwnWindow, uint64_t Copy) {
+    ::SetPropW(OwnWindow, RunningCopyProperty, reinterpret_cast<HANDLE>(Copy));
 }
 
 bool ProgramCopyRuns(uint64_t Copy) {

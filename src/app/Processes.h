@@ -15,7 +15,7 @@ uint64_t ThisProgramCopy();
 constexpr wchar_t CopyWindowClass[] = L"KestrowKeeperWindow";
 constexpr wchar_t RunningCopyProperty[] = L"Kestrow.Copy";
 // Names this copy on one of its own windows of CopyWindowClass.
-void AnnounceCopy(HWND OwnWindow);
+void AnnounceCopy(HWND OwnWindow, uint64_t Copy);
 // True while the copy runs, told by its window alone (to the 4 ms of a pin mark's copy). Asks the windows
 // nothing.
 bool ProgramCopyRuns(uint64_t Copy);

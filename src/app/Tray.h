@@ -15,7 +15,7 @@ class TTray {
         // The submenu of the windows of the last refresh, each item tagged with its window's handle.
         TMenuItem& WindowsItem;
         TMenuItem& UnpinAllItem;
-        const TPinKeeper& Pins;
+        TPinKeeper& Pins;
     };
     explicit TTray(const TParts& Parts) : FParts(Parts) {}
     TTray(const TTray&) = delete;

@@ -34,7 +34,8 @@ std::vector<TWindowHandle> TopLevelWindows() {
 
 bool IsListable(TWindowHandle Window, const WindowManager::TShellWindows& Shell) {
     const HWND wnd = WndFromHandle(Window);
-    return !Shell.Contains(Window) && !::GetParent(wnd) && ::IsWindowVisible(wnd);
+    // The shell's set is asked last: a window it has not found is told by its class, a question of its own.
+    return !::GetParent(wnd) && ::IsWindowVisible(wnd) && !Shell.Contains(Window);
 }
 
 std::wstring WindowTitle(TWindowHandle Window) {

@@ -113,6 +113,8 @@ void TWindowList::RunRefresh(TRefreshFor Reason) {
         AddWindow(window, title.c_str(), icon);
     }
     RaiseLinesAboutToBePainted(Reason);
+    if (OnListed)
+        OnListed();
 }
 
 void TWindowList::RaiseLinesAboutToBePainted(TRefreshFor Reason) {

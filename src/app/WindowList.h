@@ -83,6 +83,8 @@ class TWindowList {
     void SetWindowCalls(TWindowCalls Calls) { FCalls = std::move(Calls); }
     // Whether a window is pinned (its line shows the pin mark).
     std::function<bool(TWindowHandle Window)> IsPinned;
+    // A refresh has listed the windows; a refresh asked for meanwhile is deferred.
+    std::function<void()> OnListed;
     // A click on one of the submenu's windows.
     TNotifyEvent OnItemClick;
 

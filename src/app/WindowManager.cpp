@@ -19,7 +19,8 @@ bool InTopmostBand(TWindowHandle Window) {
     return (::GetWindowLongW(WndFromHandle(Window), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
 }
 
-bool WaitForBand(TWindowHandle Window, bool Topmost, ULONGLONG Deadline) {
+bool WaitForBand(TWindowHandle Window, bool Topmost, UINT TimeoutMs) {
+    const ULONGLONG deadline = ::GetTickCount64() + TimeoutMs;
     // The first look comes after a pause: the window is moving now, and a question asked at once would only
     // compete with its move for the window server and the processor, which is what the user waits on.
     for (DWORD pause = FirstLookMs;; pause = 1) {
@@ -27,7 +28,7 @@ bool WaitForBand(TWindowHandle Window, bool Topmost, ULONGLONG Deadline) {
         LetSentMessagesIn();
         if (InTopmostBand(Window) == Topmost)
             return true;
-        if (::GetTickCount64() >= Deadline)
+        if (::GetTickCount64() >= deadline)
             return false;
     }
 }
@@ -44,7 +45,11 @@ bool Probe(TWindowHandle Window, SENDASYNCPROC Answered) {
 }
 
 TWindowHandle RootOwner(TWindowHandle Window) {
-    return HandleFromWnd(::GetAncestor(WndFromHandle(Window), GA_ROOTOWNER));
+    // The owners are walked here: GA_ROOTOWNER follows them on Windows, while Wine stops at the window itself.
+    HWND wnd = ::GetAncestor(WndFromHandle(Window), GA_ROOT);
+    for (HWND owner = nullptr; wnd && (owner = ::GetWindow(wnd, GW_OWNER));)
+        wnd = owner;
+    return HandleFromWnd(wnd);
 }
 
 TWindowHandle TopLevelWindowAt(POINT Point) {
@@ -172,27 +177,59 @@ bool IsTopLevel(TWindowHandle Window) {
     return ::GetAncestor(WndFromHandle(Window), GA_PARENT) == ::GetDesktopWindow();
 }
 
-void TShellWindows::Find() {
-    FCount = 0;
-    if (const HWND shell = dyn::GetShellWindow())
-        FWindows[FCount++] = HandleFromWnd(shell);
-    // The window server compares class names without regard to case, as the shell's own lookups do.
-    for (const wchar_t* shellClass : {L"Progman", L"WorkerW", L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd"})
-        for (HWND wnd = nullptr;
-             FCount < FWindows.size() && (wnd = ::FindWindowExW(nullptr, wnd, shellClass, nullptr));)
-            FWindows[FCount++] = HandleFromWnd(wnd);
-    FFoundAt = ::GetTickCount64();
+namespace {
+constexpr const wchar_t* TaskbarClasses[] = {L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd"};
+// The window server compares class names without regard to case, as the shell's own lookups do.
+bool ClassIs(const wchar_t* Name, const wchar_t* Class) {
+    return ::lstrcmpiW(Name, Class) == 0;
 }
+} // namespace
 
-void TShellWindows::FindIfOlderThan(ULONGLONG AgeMs) {
-    if (::GetTickCount64() - FFoundAt > AgeMs)
-        Find();
+void TShellWindows::Find() {
+    FWindows.clear();
+    FShellProcess = 0;
+    const auto add = [this](HWND Wnd) {
+        FWindows.push_back(HandleFromWnd(Wnd));
+        if (FShellProcess == 0)
+            ::GetWindowThreadProcessId(Wnd, &FShellProcess);
+    };
+    if (const HWND shell = dyn::GetShellWindow())
+        add(shell);
+    for (const wchar_t* taskbarClass : TaskbarClasses)
+        for (HWND wnd = nullptr; (wnd = ::FindWindowExW(nullptr, wnd, taskbarClass, nullptr));)
+            add(wnd);
+    for (HWND wnd = nullptr; (wnd = ::FindWindowExW(nullptr, wnd, L"Progman", nullptr));)
+        add(wnd);
+    for (HWND wnd = nullptr; (wnd = ::FindWindowExW(nullptr, wnd, L"WorkerW", nullptr));) {
+        DWORD process = 0;
+        ::GetWindowThreadProcessId(wnd, &process);
+        if (process != 0 && process == FShellProcess)
+            FWindows.push_back(HandleFromWnd(wnd));
+    }
 }
 
 bool TShellWindows::Contains(TWindowHandle Window) const {
-    for (size_t i = 0; i < FCount; ++i)
-        if (FWindows[i] == Window)
+    if (std::find(FWindows.begin(), FWindows.end(), Window) != FWindows.end())
+        return true;
+    wchar_t name[32];
+    if (::GetClassNameW(WndFromHandle(Window), name, int(std::size(name))) == 0)
+        return false;
+    for (const wchar_t* taskbarClass : TaskbarClasses)
+        if (ClassIs(name, taskbarClass))
             return true;
-    return false;
+    if (ClassIs(name, L"Progman"))
+        return true;
+    if (!ClassIs(name, L"WorkerW"))
+        return false;
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(WndFromHandle(Window), &process);
+    return process != 0 && process == FShellProcess;
+}
+
+TStandIn StandInOf(TWindowHandle Window) {
+    wchar_t name[8];
+    if (::GetClassNameW(WndFromHandle(Window), name, int(std::size(name))) == 0 || !ClassIs(name, L"Ghost"))
+        return {};
+    return {true, HandleFromWnd(dyn::HungWindowFromGhostWindow(WndFromHandle(Window)))};
 }
 } // namespace WindowManager

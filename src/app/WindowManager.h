@@ -5,7 +5,7 @@
 #include "WindowHandle.h"
 #include <windows.h>
 #include <cstdint>
-#include <array>
+#include <vector>
 
 namespace WindowManager {
 // How long a toggle waits for a window of another thread to show the band it asked for. A window that takes
@@ -23,11 +23,10 @@ bool OtherThreadAnswers(TWindowHandle Window);
 // The band as the window manager shows it. Reading the style sends nothing and never waits.
 bool InTopmostBand(TWindowHandle Window);
 
-// Lets messages sent to this thread run until the window shows the band or the deadline (GetTickCount64)
-// passes. The band is read, not waited for, so each round sleeps a tick, and the first look waits
+// Lets messages sent to this thread run until the window shows the band or TimeoutMs have passed. The band is read, not waited for, so each round sleeps a tick, and the first look waits
 // FirstLookMs: a move another program's window makes as asked takes about a millisecond under Wine.
 constexpr DWORD FirstLookMs = 4;
-bool WaitForBand(TWindowHandle Window, bool Topmost, ULONGLONG Deadline);
+bool WaitForBand(TWindowHandle Window, bool Topmost, UINT TimeoutMs);
 
 // Asks for the topmost band (HWND_TOPMOST) or the normal band (HWND_NOTOPMOST), position and size kept.
 // Another thread's window always gets the request queued (SWP_ASYNCWINDOWPOS): a busy or hung one moves when
@@ -107,21 +106,29 @@ bool OwnerChainCarriesBandMark(TWindowHandle Window);
 bool IsTopLevel(TWindowHandle Window);
 // The desktop (the shell's window and the other windows that draw it) and the taskbars. On Windows, pinning
 // the desktop hides the taskbar, and a taskbar is in the band by its own choice: neither is ever a target.
-// They are few and made when the shell starts, so they are found ahead: telling whether a window is one asks
-// the window server nothing.
+// They are found ahead, the taskbars first and however many there are, so that telling a known one asks the
+// window server nothing; one made since (a monitor plugged in, a shell restarted) is told by its class.
 class TShellWindows {
   public:
-    // Finds them afresh: the shell's window and every top-level window of the desktop's and the taskbars'
-    // classes (one question per class, however many windows the desktop has).
+    // Finds them afresh: the shell's window, every taskbar, the desktop's window, and the desktop's helper
+    // windows (class WorkerW) of the shell's own process: another program may name a window of its own so.
     void Find();
-    // Finds them afresh when they were found longer ago than AgeMs: a shell that restarted makes new ones.
-    void FindIfOlderThan(ULONGLONG AgeMs);
+    // True for a window found, or one of a taskbar's or the desktop's class (a helper window only of the
+    // shell's process).
     bool Contains(TWindowHandle Window) const;
+    size_t Count() const { return FWindows.size(); }
 
   private:
-    // A desktop has a handful; more than this would be no shell a user runs.
-    std::array<TWindowHandle, 16> FWindows{};
-    size_t FCount = 0;
-    ULONGLONG FFoundAt = 0;
+    std::vector<TWindowHandle> FWindows;
+    DWORD FShellProcess = 0;
 };
+
+// The system's stand-in for a window that has not answered for seconds (class "Ghost", another process's
+// window, shown in its place) and the hung window behind it. Found: the window pointed at is a stand-in;
+// Hung: the window it stands for, 0 when the system cannot tell it.
+struct TStandIn {
+    bool Found = false;
+    TWindowHandle Hung = 0;
+};
+TStandIn StandInOf(TWindowHandle Window);
 } // namespace WindowManager

@@ -309,6 +309,12 @@ int32_t TIntList::IndexOf(int64_t Value) const {
     return Find(Value, index) ? index : -1;
 }
 
+TObject* TIntList::Objects(int32_t Index) const {
+    if (Index < 0 || Index >= FCount)
+        Error(SListIndexError, Index);
+    return FList[Index].FObject;
+}
+
 void TIntList::PutObject(int32_t Index, TObject* AObject) {
     if (Index < 0 || Index >= FCount)
         Error(SListIndexError, Index);

@@ -79,6 +79,8 @@ class TIntList : public TPersistent {
     int64_t Get(int32_t Index) const;
     int32_t IndexOf(int64_t Value) const;
     void PutObject(int32_t Index, TObject* AObject);
+    // The object attached to the entry (null when none); the same index check as Get.
+    TObject* Objects(int32_t Index) const;
     int32_t Count() const { return FCount; }
 
     // Switching Sorted on does not sort: the entries must already be ascending (call Sort first, then set

@@ -39,3 +39,15 @@ void TTraceOnce::operator()(const wchar_t* What, DWORD Error) noexcept {
     FTraced = true;
     DebugTrace(What, Error);
 }
+
+void TTraceThrottle::operator()(const wchar_t* Format, unsigned Subject, ULONGLONG Now) {
+    std::erase_if(FTraced, [Now](const TTraced& Traced) { return Now - Traced.At >= QuietMs; });
+    for (const TTraced& traced : FTraced)
+        if (traced.Subject == Subject && traced.Format == Format)
+            return;
+    FTraced.push_back({Subject, Format, Now});
+    // user32's formatter, as the trace's own: the library's would bring the whole wide printf along.
+    wchar_t line[160];
+    ::wsprintfW(line, Format, Subject);
+    DebugTrace(line, 0);
+}

@@ -102,6 +102,11 @@ HWND GetShellWindow() {
     return function ? function() : nullptr;
 }
 
+HWND HungWindowFromGhostWindow(HWND Ghost) {
+    const auto function = Resolve(Functions.HungWindowFromGhostWindow);
+    return function ? function(Ghost) : nullptr;
+}
+
 UINT GetDpiForMonitor(HMONITOR Monitor) {
     // MDT_EFFECTIVE_DPI, the scale the user chose for the monitor, which shellscalingapi.h would name.
     constexpr int effectiveDpi = 0;

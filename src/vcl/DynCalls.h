@@ -29,6 +29,8 @@ struct TFunctions {
     TFunction<decltype(&::AllowSetForegroundWindow)> AllowSetForegroundWindow{L"user32.dll",
                                                                               "AllowSetForegroundWindow"};
     TFunction<decltype(&::GetShellWindow)> GetShellWindow{L"user32.dll", "GetShellWindow"};
+    // Exported by user32 without a declaration in the headers.
+    TFunction<HWND(WINAPI*)(HWND)> HungWindowFromGhostWindow{L"user32.dll", "HungWindowFromGhostWindow"};
     TFunction<HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*)> GetDpiForMonitor{L"shcore.dll",
                                                                               "GetDpiForMonitor"};
     TFunction<int(WINAPI*)(int, UINT)> GetSystemMetricsForDpi{L"user32.dll", "GetSystemMetricsForDpi"};
@@ -78,6 +80,8 @@ HRESULT DwmGetWindowAttribute(HWND Wnd, DWORD Attribute, void* Value, DWORD Size
 void AllowSetForegroundWindow(DWORD ProcessId);
 // The desktop window of the shell (the user's Explorer); 0 when no shell runs, as in a Wine virtual desktop.
 HWND GetShellWindow();
+// The hung window the system's stand-in (class "Ghost") shows in its place; 0 when it cannot be told.
+HWND HungWindowFromGhostWindow(HWND Ghost);
 // The effective dots per inch of the monitor; 0 when the system keeps none per monitor (before Windows 8.1).
 UINT GetDpiForMonitor(HMONITOR Monitor);
 // The system metric at the given dots per inch; 0 when the system scales metrics for one DPI only (before

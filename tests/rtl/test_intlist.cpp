@@ -45,8 +45,8 @@ TEST(IntList, IndexOutOfRangeRaisesBeforeAnyChange) {
         const char* Op;
         int32_t Index;
     };
-    const Case cases[] = {{"Get", -1},   {"Get", 3},        {"Delete", -1},
-                          {"Delete", 3}, {"PutObject", -1}, {"PutObject", 3}};
+    const Case cases[] = {{"Get", -1},      {"Get", 3},       {"Delete", -1},    {"Delete", 3},
+                          {"PutObject", -1}, {"PutObject", 3}, {"Objects", -1}, {"Objects", 3}};
     TTag tag;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Op) + " " + std::to_string(c.Index));
@@ -59,6 +59,8 @@ TEST(IntList, IndexOutOfRangeRaisesBeforeAnyChange) {
                 list.Get(c.Index);
             else if (op == "Delete")
                 list.Delete(c.Index);
+            else if (op == "Objects")
+                static_cast<void>(list.Objects(c.Index));
             else
                 list.PutObject(c.Index, &tag);
             ADD_FAILURE() << "no exception";

@@ -138,8 +138,8 @@ TEST_F(EarlierRuns, TheEndedCopysPinsStillInTheBandAreTakenUpAndNoOtherMark) {
     ::RemovePropW(targets.Window(5), WindowManager::PinMarkProperty);
 }
 
-// A line selected before the start's look at earlier runs offers to unpin the window taken up, with no
-// click to bring it up to date.
+// A line selected before the start's look at earlier runs offers to unpin the window an ended copy pinned:
+// the selection's own look takes it up, and the start's look leaves it so.
 TEST_F(EarlierRuns, ALineSelectedBeforeTheTakeUpOffersToUnpin) {
     TTargetProcess targets({L"早 selected"});
     HWND wnd = targets.Window(0);
@@ -148,10 +148,42 @@ TEST_F(EarlierRuns, ALineSelectedBeforeTheTakeUpOffersToUnpin) {
     AppFixture::TearDown();
     AppFixture::SetUp();
     ClickLine(AddWindowLine(L"早 selected", wnd));
-    ASSERT_EQ(PinButtonCaption(), Pin) << "the look has not run yet";
+    EXPECT_TRUE(Pinned(wnd));
+    EXPECT_EQ(PinButtonCaption(), Unpin);
     PumpMessages(100);
     EXPECT_TRUE(Pinned(wnd));
     EXPECT_EQ(PinButtonCaption(), Unpin);
+    AppForm->UnpinAll();
+    EXPECT_TRUE(PumpUntil([&] { return !InTopmostBand(wnd); }));
+}
+
+// The start's look redraws a line it took up, drawn before without its pin mark.
+TEST_F(EarlierRuns, ALineDrawnBeforeTheTakeUpIsDrawnAgain) {
+    TTargetProcess targets({L"早 drawn"});
+    HWND wnd = targets.Window(0);
+    MoveToBand(wnd, true);
+    SetProperty(wnd, WindowManager::PinMarkProperty, Marks::EncodePinMark(TBand::Band, EndedCopy()));
+    AppFixture::TearDown();
+    AppFixture::SetUp();
+    // Shown before the look, without the window in the refresh's lines: their own look would take it up.
+    ChangeListCalls([wnd](TWindowList::TWindowCalls& Calls) {
+        Calls.IsCloaked = [wnd](TWindowHandle Window) { return Window == HandleFromWnd(wnd); };
+    });
+    AppForm->Show();
+    const int line = AddWindowLine(L"早 drawn", wnd);
+    int draws = 0;
+    const auto draw = AppForm->lbxProces->OnDrawItem;
+    AppForm->lbxProces->OnDrawItem = [&draws, line, draw](TWinControl* Control, int Index, RECT Rect,
+                                                          TOwnerDrawState State) {
+        draws += Index == line;
+        draw(Control, Index, Rect, State);
+    };
+    ::UpdateWindow(List().Handle());
+    ASSERT_FALSE(Pinned(wnd)) << "the look has run already";
+    const int drawnBefore = draws;
+    ASSERT_TRUE(PumpUntil([&] { return Pinned(wnd); }));
+    EXPECT_TRUE(PumpUntil([&] { return draws > drawnBefore; }, 500));
+    AppForm->lbxProces->OnDrawItem = draw;
     AppForm->UnpinAll();
     EXPECT_TRUE(PumpUntil([&] { return !InTopmostBand(wnd); }));
 }
