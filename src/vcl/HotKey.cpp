@@ -4,6 +4,7 @@
 #include "DynCalls.h"
 #include "PrivateMessages.h"
 #include "SysUtils.h"
+#include <algorithm>
 #include <utility>
 
 TGlobalHotKey::TGlobalHotKey(HWND Owner, const wchar_t* AtomName, UINT Modifiers, UINT Key)
@@ -49,6 +50,8 @@ const wchar_t KeyPressClassName[] = L"KestrowKeyPress";
 // rounded up to its tick of about 16 ms: quicker than a finger lifts and presses again, and for a second at
 // most.
 constexpr UINT HeldTimerId = 1;
+// Holds back a notice that may be a held key's first repeat, for one repeat interval.
+constexpr UINT RepeatTimerId = 2;
 constexpr UINT HeldCheckMs = USER_TIMER_MINIMUM;
 // A held key repeats no sooner than the keyboard's delay after its press: 250 ms at the shortest Windows
 // offers, less a margin for the notices' times.
@@ -78,7 +81,19 @@ void TKeyPress::Register(const wchar_t* AtomName, UINT Key) {
 void TKeyPress::Release() noexcept {
     FHotKey.Release();
     FHeld = false;
+    FAwaitedRepeat = false;
+    if (FHandle)
+        ::KillTimer(FHandle.get(), RepeatTimerId);
     EndWatch();
+}
+
+DWORD TKeyPress::RepeatIntervalMs() {
+    // SPI_GETKEYBOARDSPEED: 0 (about 2.5 repeats a second) to 31 (about 30), with a margin for the notices'
+    // times and a thread that handles them late.
+    DWORD speed = 0;
+    ::SystemParametersInfoW(SPI_GETKEYBOARDSPEED, 0, &speed, 0);
+    const DWORD interval = 400 - std::min<DWORD>(speed, 31) * 367 / 31;
+    return interval * 3 / 2 + 50;
 }
 
 DWORD TKeyPress::RepeatGapMs() {
@@ -103,21 +118,39 @@ LRESULT TKeyPress::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_TIMER:
         if (WParam == HeldTimerId)
             CheckHeld();
+        else if (WParam == RepeatTimerId)
+            ExpectedRepeatMissed();
         return 0;
     }
     return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
 }
 
 void TKeyPress::Notice(DWORD At) {
+    // A notice held back that no repeat followed in time was a press, and goes first.
+    if (FAwaitedRepeat && int32_t(At - FAwaitedAt) > int32_t(RepeatIntervalMs()))
+        ExpectedRepeatMissed();
     // A signed difference: a key-down the hook saw may carry a later time than a notice handled after it.
     const bool soon = FHeld && int32_t(At - FLastAt) <= int32_t(RepeatGapMs());
     // Windows sends one notice per press (MOD_NOREPEAT), so a notice is a press until this system has shown
-    // a repeat: a notice no sooner than the keyboard's delay after its press, while the key stayed down from
-    // the press's end to now. A press queued while the thread was busy, or one that finds the key down
-    // again, is a press all the same.
-    if (soon && !FRepeats && FDownAfterPress && KeyDown() && int32_t(At - FPressAt) >= int32_t(FirstRepeatMs))
+    // that it repeats: notices at the keyboard's repeat rate, no sooner than its delay after their press,
+    // while the key stayed down from the press's end to now. One such notice alone may be a second press
+    // that found the key down again while this thread was too busy to see the release: it is held back one
+    // repeat interval for the next, and is a press when none comes.
+    if (soon && !FRepeats && FDownAfterPress && KeyDown() &&
+        int32_t(At - FPressAt) >= int32_t(FirstRepeatMs)) {
+        if (!FAwaitedRepeat) {
+            FAwaitedRepeat = true;
+            FAwaitedAt = FLastAt = At;
+            if (!::SetTimer(FHandle.get(), RepeatTimerId, RepeatIntervalMs(), nullptr))
+                ExpectedRepeatMissed();
+            return;
+        }
         FRepeats = true;
+    }
     if (soon && FRepeats) {
+        // The notice held back, if any, was the first of the repeats.
+        FAwaitedRepeat = false;
+        ::KillTimer(FHandle.get(), RepeatTimerId);
         if (int32_t(At - FLastAt) > 0)
             FLastAt = At;
         // The key repeats, so this system sends its repeats: the release is watched from now on.
@@ -128,6 +161,19 @@ void TKeyPress::Notice(DWORD At) {
         }
         return;
     }
+    ExpectedRepeatMissed();
+    Press(At);
+}
+
+void TKeyPress::ExpectedRepeatMissed() {
+    if (!FAwaitedRepeat)
+        return;
+    FAwaitedRepeat = false;
+    ::KillTimer(FHandle.get(), RepeatTimerId);
+    Press(FAwaitedAt);
+}
+
+void TKeyPress::Press(DWORD At) {
     // The state of the new press first: the handler may wait, and notices handled meanwhile are its repeats.
     // Nothing else comes before the handler: what it does is what the user waits for.
     EndWatch();

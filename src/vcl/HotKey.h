@@ -36,14 +36,14 @@ class TGlobalHotKey {
 };
 
 // A hot key that raises OnPress once per press. With MOD_NOREPEAT Windows sends one notice per press; Wine
-// ignores the flag and sends one for every auto-repeat of a held key. Every notice is a press until a repeat
-// has been seen (a notice while the key stayed down from the last press's end); from then on, one that
-// comes within the keyboard's repeat gap of the last key event, while the key has not been seen coming up,
-// is a repeat. While
-// a press lasts the key is read on a timer, which tells a quick second press from the first without any hook.
-// Only once a repeat arrives is a low-level keyboard hook put in to see the release, and it goes by itself
-// RepeatGapMs after the last key event, seen or not: a release that goes to a window of higher rights never
-// reaches the hook.
+// ignores the flag and sends one for every auto-repeat of a held key. Every notice is a press until repeats
+// have been seen: notices at the keyboard's repeat rate while the key stayed down from the last press's end
+// (one such notice is held back a repeat interval for the next, and is a press when none comes). From then
+// on, one that comes within the keyboard's repeat gap of the last key event, while the key has not been seen
+// coming up, is a repeat. While a press lasts the key is read on a timer, which tells a quick second press
+// from the first without any hook. Only once repeats arrive is a low-level keyboard hook put in to see the
+// release, and it goes by itself RepeatGapMs after the last key event, seen or not: a release that goes to a
+// window of higher rights never reaches the hook.
 class TKeyPress : public TComponent, public TWindowTarget {
   public:
     explicit TKeyPress(TComponent* AOwner);
@@ -67,6 +67,8 @@ class TKeyPress : public TComponent, public TWindowTarget {
     // The longest a held key's auto-repeat leaves between two key-downs, with a margin; also how long a press
     // lasts after its last key event when its release goes unseen.
     static DWORD RepeatGapMs();
+    // The longest a held key's auto-repeat leaves between two repeats, with a margin.
+    static DWORD RepeatIntervalMs();
 
   protected:
     LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
@@ -77,6 +79,10 @@ class TKeyPress : public TComponent, public TWindowTarget {
     // A key event the hook saw; the hook runs outside the exception barrier.
     void KeyEvent(DWORD Key, bool Up, DWORD At) noexcept;
     void Notice(DWORD At);
+    // A press: its state set, then the handler.
+    void Press(DWORD At);
+    // No repeat followed the notice held back: it was a press.
+    void ExpectedRepeatMissed();
     bool KeyDown() const;
     void Released();
     void CheckHeld();
@@ -96,6 +102,10 @@ class TKeyPress : public TComponent, public TWindowTarget {
     bool FTimerOn = false;
     // The key was still down when the last press's handler returned.
     bool FDownAfterPress = false;
-    // This system has sent a notice for a held key's repeat (Wine); until it does, every notice is a press.
+    // This system has sent notices for a held key's repeats (Wine); until it does, every notice is a press.
     bool FRepeats = false;
+    // A notice that may be a held key's first repeat is held back until the next comes or the repeat
+    // interval passes; its time.
+    bool FAwaitedRepeat = false;
+    DWORD FAwaitedAt = 0;
 };

@@ -299,6 +299,29 @@ TEST_F(HotKeyTest, WithoutRepeatsEveryNoticeIsAPressAndTheKeyAsksForNone) {
     EXPECT_FALSE(AppForm->hotKey->Watching());
 }
 
+// A second press that finds the key down again while the thread was too busy to see the release is a press,
+// not the first of a held key's repeats: no latch is set, no hook goes in, and later presses still toggle.
+TEST_F(HotKeyTest, APressFoundDownAgainWhileTheThreadWasBusyIsAPress) {
+    MakeForeground(Target);
+    ::keybd_event(VK_F8, 0, 0, 0);
+    PumpMessages(50);
+    ASSERT_TRUE(Pinned(Target));
+    // Busy: neither the release nor the next press is looked at until both have happened.
+    ::keybd_event(VK_F8, 0, KEYEVENTF_KEYUP, 0);
+    ::Sleep(300);
+    ::keybd_event(VK_F8, 0, 0, 0);
+    PumpMessages(TKeyPress::RepeatIntervalMs() + 100);
+    EXPECT_FALSE(Pinned(Target)) << "the second press was taken for a repeat";
+    EXPECT_FALSE(AppForm->hotKey->Watching());
+    ::keybd_event(VK_F8, 0, KEYEVENTF_KEYUP, 0);
+    PumpMessages(100);
+    PressKeys({VK_F8});
+    PumpMessages(TKeyPress::RepeatIntervalMs() + 100);
+    EXPECT_TRUE(Pinned(Target)) << "a later press was dropped";
+    EXPECT_FALSE(AppForm->hotKey->Watching());
+    AppForm->UnpinAll();
+}
+
 // Hundreds of presses while the foreground moves among windows of another program: however the toggles
 // fell, every window's band agrees with what its line says, and the next press toggles at once.
 TEST_F(HotKeyTest, ABurstOfPressesAmongWindowsLeavesEveryPinTrue) {
