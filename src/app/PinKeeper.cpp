@@ -162,7 +162,8 @@ bool TPinKeeper::Pin(TWindowHandle Window) {
     const Marks::TPinMark mark = Marks::DecodePinMark(before);
     PinLife::TPin life;
     const PinLife::TDecision decision = PinLife::PinAsked(
-        {inBand, inBand ? OwnerOf(mark) : PinLife::TMarkOwner::None, mark.Band, FDemotions.Pending(Window)}, life);
+        {inBand, inBand ? OwnerOf(mark) : PinLife::TMarkOwner::None, mark.Band, FDemotions.Pending(Window)},
+        life);
     if (!decision.Has(PinLife::Record)) {
         // An ended copy's pin, unpinned as its line offered: taken up first, so that a refusal keeps it. One
         // whose mark this copy cannot write over is a pin of higher rights.
@@ -186,7 +187,8 @@ bool TPinKeeper::Pin(TWindowHandle Window) {
     if (!FCalls.RequestBand(Window, true, true)) {
         const DWORD error = ::GetLastError();
         FCalls.SetPinMark(Window, before);
-        const PinLife::TDecision refused = PinLife::PinRefused(error == ERROR_ACCESS_DENIED, FCalls.IsAlive(Window));
+        const PinLife::TDecision refused =
+            PinLife::PinRefused(error == ERROR_ACCESS_DENIED, FCalls.IsAlive(Window));
         if (refused.Has(PinLife::Say)) {
             Trace(L"window %08X: the topmost band was refused; not pinned", Window);
             Changed(Window, refused.Change, refused.Refusal);
@@ -267,7 +269,8 @@ void TPinKeeper::UnpinAll() {
         Changed(window, TPinChange::Toggled);
 }
 
-PinLife::TPinnedLook TPinKeeper::LookOf(TWindowHandle Window, const TPinRecord& Record, bool AskIdentity) const {
+PinLife::TPinnedLook TPinKeeper::LookOf(TWindowHandle Window, const TPinRecord& Record,
+                                        bool AskIdentity) const {
     PinLife::TPinnedLook look;
     look.InBand = FCalls.InTopmostBand(Window);
     // A closed window has no thread; a handle given to a new window has another one.
@@ -306,7 +309,8 @@ void TPinKeeper::Carry(TWindowHandle Window, const PinLife::TDecision& Decision)
     if (Decision.Has(PinLife::Drop)) {
         switch (Decision.Change) {
         case TPinChange::LetGo:
-            Trace(L"window %08X left the topmost band for good, or another copy took it over; let go", Window);
+            Trace(L"window %08X left the topmost band for good, or another copy took it over; let go",
+                  Window);
             break;
         case TPinChange::Refused:
             Trace(L"window %08X kept its band; not pinned", Window);

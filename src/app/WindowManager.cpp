@@ -45,7 +45,8 @@ bool Probe(TWindowHandle Window, SENDASYNCPROC Answered) {
 }
 
 TWindowHandle RootOwner(TWindowHandle Window) {
-    // The owners are walked here: GA_ROOTOWNER follows them on Windows, while Wine stops at the window itself.
+    // The owners are walked here: GA_ROOTOWNER follows them on Windows, while Wine stops at the window
+    // itself.
     HWND wnd = ::GetAncestor(WndFromHandle(Window), GA_ROOT);
     for (HWND owner = nullptr; wnd && (owner = ::GetWindow(wnd, GW_OWNER));)
         wnd = owner;

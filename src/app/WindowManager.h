@@ -23,8 +23,9 @@ bool OtherThreadAnswers(TWindowHandle Window);
 // The band as the window manager shows it. Reading the style sends nothing and never waits.
 bool InTopmostBand(TWindowHandle Window);
 
-// Lets messages sent to this thread run until the window shows the band or TimeoutMs have passed. The band is read, not waited for, so each round sleeps a tick, and the first look waits
-// FirstLookMs: a move another program's window makes as asked takes about a millisecond under Wine.
+// Lets messages sent to this thread run until the window shows the band or TimeoutMs have passed. The band is
+// read, not waited for, so each round sleeps a tick, and the first look waits FirstLookMs: a move another
+// program's window makes as asked takes about a millisecond under Wine.
 constexpr DWORD FirstLookMs = 4;
 bool WaitForBand(TWindowHandle Window, bool Topmost, UINT TimeoutMs);
 

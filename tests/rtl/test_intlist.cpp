@@ -45,7 +45,7 @@ TEST(IntList, IndexOutOfRangeRaisesBeforeAnyChange) {
         const char* Op;
         int32_t Index;
     };
-    const Case cases[] = {{"Get", -1},      {"Get", 3},       {"Delete", -1},    {"Delete", 3},
+    const Case cases[] = {{"Get", -1},       {"Get", 3},       {"Delete", -1},  {"Delete", 3},
                           {"PutObject", -1}, {"PutObject", 3}, {"Objects", -1}, {"Objects", 3}};
     TTag tag;
     for (const Case& c : cases) {

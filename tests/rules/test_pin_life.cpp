@@ -1,6 +1,6 @@
-// A pin's life, one order of events a row: what each event, seen as the keeper sees it, must yield. The orders
-// include those Wine never produces: a queued request that runs after messages sent later, requests that land
-// together when a hung window wakes, a pin that lands after its unpin, two copies at one window.
+// A pin's life, one order of events a row: what each event, seen as the keeper sees it, must yield. The
+// orders include those Wine never produces: a queued request that runs after messages sent later, requests
+// that land together when a hung window wakes, a pin that lands after its unpin, two copies at one window.
 #include "PinLife.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -66,7 +66,8 @@ void Play(const TStory& Story) {
         case TEvent::Answer:
         case TEvent::AnswerHeld:
             ASSERT_TRUE(pinned);
-            decision = Answered({step.InBand, true, step.OurMark}, pin, step.Now, step.Event == TEvent::AnswerHeld);
+            decision =
+                Answered({step.InBand, true, step.OurMark}, pin, step.Now, step.Event == TEvent::AnswerHeld);
             break;
         }
         EXPECT_EQ(decision.Acts, step.Acts);
@@ -99,7 +100,8 @@ TEST(PinLife, OneCopyAtOneWindowInEveryOrderOfEvents) {
           {TEvent::Unpin, 2 * S, true, Unpinned, Toggled}}},
         {"on top of its own: its band outlives the pin",
          {{TEvent::Pin, 0, true, PinnedOwn, Toggled}, {TEvent::Unpin, 1 * S, true, UnpinnedOwn, Toggled}}},
-        {"Windows' order: the request runs after the probes sent later; nothing is decided until the band shows",
+        {"Windows' order: the request runs after the probes sent later; nothing is decided until the band "
+         "shows",
          {{TEvent::Pin, 0, false, Pinned, Toggled},
           {TEvent::Look, 800, false, Probe},
           {TEvent::Answer, 810, false, 0},
@@ -182,7 +184,8 @@ TEST(PinLife, OneCopyAtOneWindowInEveryOrderOfEvents) {
 
 TEST(PinLife, TwoCopiesAtOneWindowAgreeOnWhoseItIs) {
     const TStory stories[] = {
-        {"the first copy's look after the second pinned: its mark is gone, the window is let go, never put back",
+        {"the first copy's look after the second pinned: its mark is gone, the window is let go, never put "
+         "back",
          {{TEvent::Pin, 0, false, Pinned, Toggled},
           {TEvent::Look, 1 * S, true, 0},
           {TEvent::Look, 2 * S, true, Drop, LetGo, TMarkOwner::None, TBand::None, false}}},
@@ -194,7 +197,8 @@ TEST(PinLife, TwoCopiesAtOneWindowAgreeOnWhoseItIs) {
          {{TEvent::Pin, 0, false, Pinned, Toggled},
           {TEvent::Look, 1 * S, false, Probe},
           {TEvent::Answer, 1 * S, false, Drop, LetGo, TMarkOwner::None, TBand::None, false}}},
-        {"the second copy at a window a running copy pinned: its band is the first copy's doing, so ours to end",
+        {"the second copy at a window a running copy pinned: its band is the first copy's doing, so ours to "
+         "end",
          {{TEvent::Pin, 0, true, Pinned, Toggled, TMarkOwner::RunningCopy, TBand::Band},
           {TEvent::Unpin, 1 * S, true, Unpinned, Toggled}}},
         {"the second copy at a window on top of its own that a running copy pinned: its band stays its own",

@@ -63,8 +63,8 @@ class TClassWindows {
     TClassWindows(const TClassWindows&) = delete;
     TClassWindows& operator=(const TClassWindows&) = delete;
     HWND Add(const wchar_t* Title, DWORD ExStyle = 0) {
-        HWND wnd = ::CreateWindowExW(ExStyle, FClass, Title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 300, 200, 80,
-                                     nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        HWND wnd = ::CreateWindowExW(ExStyle, FClass, Title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 300, 200,
+                                     80, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
         FWindows.push_back(wnd);
         return wnd;
     }
@@ -131,7 +131,8 @@ TEST_F(PinLifeTest, AHungWindowsUnpinHoldsOnceItAnswers) {
     PumpMessages(Interval + 100);
     PressPinButton();
     EXPECT_TRUE(Pinned(wnd));
-    EXPECT_EQ(WindowManager::BandMarkOf(HandleFromWnd(wnd)), WindowManager::TBandMark::Band) << "taken for its own band";
+    EXPECT_EQ(WindowManager::BandMarkOf(HandleFromWnd(wnd)), WindowManager::TBandMark::Band)
+        << "taken for its own band";
     window.Wake();
     ASSERT_TRUE(PumpUntil([wnd] { return InTopmostBand(wnd); }));
     PumpMessages(Interval * 2);

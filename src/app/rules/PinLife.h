@@ -1,6 +1,7 @@
-// The life of a pin, decided from what is seen of the window and nothing else: asked for, confirmed, departed,
-// put back, let go, taken up, unpinned. The keeper asks the system, feeds what it saw in here and carries out
-// what comes back; every order of events Windows can produce is decided here, where a table can try it.
+// The life of a pin, decided from what is seen of the window and nothing else: asked for, confirmed,
+// departed, put back, let go, taken up, unpinned. The keeper asks the system, feeds what it saw in here and
+// carries out what comes back; every order of events Windows can produce is decided here, where a table can
+// try it.
 //
 // Three things hold whatever the order:
 // - The mark owns the pin. A window is kept only while it bears this copy's mark: a copy that writes its own
@@ -41,15 +42,16 @@ enum class TMarkOwner : uint8_t {
 // What to do, as flags: the keeper carries them out in this order (the mark before the request, so that a
 // window in the band by our doing always bears it; the registry after the request, which the user waits for).
 enum TAct : uint16_t {
-    MarkBand = 1 << 0,    // write this copy's mark: put into the band by the program
-    MarkOwnBand = 1 << 1, // write this copy's mark: on top by its own choice, its band stays when the pin ends
-    AskBand = 1 << 2,     // ask for the topmost band
-    AskNormal = 1 << 3,   // ask for the normal band
-    Record = 1 << 4,      // the window is pinned here from now on
-    Drop = 1 << 5,        // the window is pinned here no longer
-    Unmark = 1 << 6,      // take the mark away
-    Probe = 1 << 7,       // ask the window whether its thread runs
-    Say = 1 << 8,         // tell the user why the request was refused
+    MarkBand = 1 << 0, // write this copy's mark: put into the band by the program
+    MarkOwnBand =
+        1 << 1,         // write this copy's mark: on top by its own choice, its band stays when the pin ends
+    AskBand = 1 << 2,   // ask for the topmost band
+    AskNormal = 1 << 3, // ask for the normal band
+    Record = 1 << 4,    // the window is pinned here from now on
+    Drop = 1 << 5,      // the window is pinned here no longer
+    Unmark = 1 << 6,    // take the mark away
+    Probe = 1 << 7,     // ask the window whether its thread runs
+    Say = 1 << 8,       // tell the user why the request was refused
 };
 struct TDecision {
     uint16_t Acts = 0;
@@ -109,8 +111,7 @@ inline TDecision PinAsked(const TUnpinnedLook& Look, TPin& Pin) {
         return {uint16_t((markedOwn ? 0 : AskNormal) | Unmark), TPinChange::Toggled};
     // A band given by any copy's pin, or one this copy's unpin has not taken away yet, is ours to take back;
     // a band the window held of its own when another copy pinned it stays its own.
-    const bool ownBand =
-        Look.InBand && !Look.Demoting && (Look.Owner == TMarkOwner::None || markedOwn);
+    const bool ownBand = Look.InBand && !Look.Demoting && (Look.Owner == TMarkOwner::None || markedOwn);
     Pin = {};
     Pin.OwnBand = ownBand;
     return {uint16_t((ownBand ? MarkOwnBand : MarkBand) | AskBand | Record), TPinChange::Toggled};
@@ -123,8 +124,8 @@ inline TDecision UnpinAsked(const TPin& Pin) {
 }
 
 // The system refused a request at once. A refused pin leaves the window as it was, said only of a window that
-// still exists (F8 with nothing in front asks for the null handle); a refused unpin or put-back keeps what the
-// registry had, and the user hears why.
+// still exists (F8 with nothing in front asks for the null handle); a refused unpin or put-back keeps what
+// the registry had, and the user hears why.
 inline TDecision PinRefused(bool AccessDenied, bool Alive) {
     if (!Alive)
         return {};
@@ -160,8 +161,8 @@ inline TDecision Looked(const TPinnedLook& Look, TPin& Pin, uint64_t Now) {
 }
 
 // The window answered a probe: its thread runs. Departed, it is put back once, or let go after a row of quick
-// departures; awaited and still out after answering for RefuseAfterMs, it refuses the request. While put-backs
-// are held (the user points at a window) a departure waits for the next check.
+// departures; awaited and still out after answering for RefuseAfterMs, it refuses the request. While
+// put-backs are held (the user points at a window) a departure waits for the next check.
 inline TDecision Answered(const TPinnedLook& Look, TPin& Pin, uint64_t Now, bool PutBacksHeld) {
     if (!Look.SameWindow)
         return {};
@@ -243,10 +244,7 @@ class TDemotions {
         return false;
     }
     // Forgets every window the caller sees carried out (out of the band) or gone.
-    template <typename TLanded>
-    void ForgetLanded(TLanded Landed) {
-        std::erase_if(FWindows, Landed);
-    }
+    template <typename TLanded> void ForgetLanded(TLanded Landed) { std::erase_if(FWindows, Landed); }
     size_t Count() const { return FWindows.size(); }
 
   private:
