@@ -193,8 +193,7 @@ THungFigures TimeHungTarget(HWND Target, int Runs) {
         });
         const double start = NowMs();
         const bool done = WindowManager::RequestBand(HandleFromWnd(Target), pin, true);
-        WindowManager::WaitForBand(HandleFromWnd(Target), pin,
-                                   ::GetTickCount64() + WindowManager::QuickAnswerMs);
+        WindowManager::WaitForBand(HandleFromWnd(Target), pin, WindowManager::QuickAnswerMs);
         (pin ? figures.Pin : figures.Unpin).push_back(NowMs() - start);
         watchdog.join();
         if (!WaitForBand(Target, pin, 2000) || !done)

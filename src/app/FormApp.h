@@ -133,6 +133,8 @@ class TAppForm : public TForm {
     void TakeUpEarlierRuns();
     static constexpr UINT_PTR EarlierRunsTimerId = 1;
 
+    // Tells other copies that this one runs, so that they leave its pins to it.
+    Processes::TCopyBeacon FBeacon;
     std::unique_ptr<TPinKeeper> FPins = std::make_unique<TPinKeeper>();
     // The shell's windows, never a target: found when the window is made, by each refresh and by pointing.
     WindowManager::TShellWindows FShell;

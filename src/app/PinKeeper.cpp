@@ -1,5 +1,6 @@
 // The pinned-window registry, the topmost toggle and the keeping of pins.
 #include "PinKeeper.h"
+#include "BandNotices.h"
 #include "Processes.h"
 #include "ScopeExit.h"
 #include "DebugTrace.h"
@@ -9,48 +10,19 @@
 #include <utility>
 
 namespace {
-// The class of the keepers' windows, by which the callbacks without a context find them.
-// A running copy is known by one of them, too (Processes::ProgramCopyRuns).
-constexpr const wchar_t* KeeperClassName = Processes::CopyWindowClass;
-
-// Whether a notice may concern a pinned window, told from the notice and the windows' marks alone. The
-// notices come from every window of the desktop, and the ones that pass cost a walk through the thread's
-// windows and a check: a control's notices, a child window's and those of windows outside every pinned
-// window's owner tree stop here. A z-order change names the container whose children moved: for top-level
-// windows that is the desktop window, which says nothing of which one moved, so it always passes. A window of
-// another copy's pin passes too; its check finds nothing to do.
-bool MayConcernPin(DWORD Event, HWND Wnd, LONG IdObject, LONG IdChild) {
-    // It runs before any keeper is found, for every notice of the desktop, so it asks the window manager
-    // itself: what a keeper's calls would answer is the same for every keeper.
-    if (!Wnd || IdChild != CHILDID_SELF)
-        return false;
-    const HWND desktop = ::GetDesktopWindow();
-    if (Event == EVENT_OBJECT_REORDER && Wnd == desktop)
-        return IdObject == OBJID_CLIENT || IdObject == OBJID_WINDOW;
-    if (IdObject != OBJID_WINDOW || !WindowManager::IsTopLevel(HandleFromWnd(Wnd)))
-        return false;
-    return WindowManager::OwnerChainCarriesBandMark(HandleFromWnd(Wnd));
-}
-
-// Where Windows tells that a window may have left the topmost band: the z-order changed, another window came
-// to the front, a window came back from the taskbar.
-constexpr DWORD BandEvents[] = {EVENT_OBJECT_REORDER, EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_MINIMIZEEND};
-
 // A window's answer to a probe arrives on this thread inside its message loop; it is posted on to the
 // keepers' windows, and the keeper whose probe it answers takes it.
 void CALLBACK ProbeAnswered(HWND Wnd, UINT, ULONG_PTR, LRESULT) {
-    for (HWND keeper = nullptr; (keeper = NextThreadWindow(KeeperClassName, keeper));)
+    for (HWND keeper = nullptr; (keeper = NextThreadWindow(TPinKeeper::ClassName, keeper));)
         ::PostMessageW(keeper, TPinKeeper::CM_PINANSWER, reinterpret_cast<WPARAM>(Wnd), 0);
 }
 
 } // namespace
 
 TPinKeeper::TPinKeeper(uint64_t Copy) : FCopy(Copy) {
-    FWindow.reset(CreateMessageWindow(KeeperClassName, this));
+    FWindow.reset(CreateMessageWindow(ClassName, this));
     if (!FWindow)
         DebugTrace(L"the keeper of pins has no window: pins are not kept");
-    else
-        Processes::AnnounceCopy(FWindow.get(), FCopy);
 }
 
 LRESULT TPinKeeper::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
@@ -69,24 +41,15 @@ LRESULT TPinKeeper::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
 }
 
-// Out-of-context notices arrive on the thread that asked for them, inside its message loop, from every
-// process. Bursts (a drag, a new foreground window) become one check: a notice already waiting in the queue
-// is not posted again. Only posted messages are looked at, so no handler of ours runs here.
-void CALLBACK TPinKeeper::BandNotice(HWINEVENTHOOK, DWORD Event, HWND Wnd, LONG IdObject, LONG IdChild, DWORD,
-                                     DWORD) {
-    if (!MayConcernPin(Event, Wnd, IdObject, IdChild))
+void TPinKeeper::NoticeCame() {
+    if (!FKeeping)
         return;
-    for (HWND wnd = nullptr; (wnd = NextThreadWindow(KeeperClassName, wnd));) {
-        // The class is the keeper's alone, so the window's target is a keeper.
-        auto* keeper = static_cast<TPinKeeper*>(WindowTargetOf(wnd));
-        if (!keeper || !keeper->FKeeping)
-            continue;
-        ++keeper->FNoticesTaken;
-        MSG waiting;
-        if (!::PeekMessageW(&waiting, wnd, CM_KEEPPINS, CM_KEEPPINS,
-                            PM_NOREMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE))
-            ::PostMessageW(wnd, CM_KEEPPINS, 0, 0);
-    }
+    ++FNoticesTaken;
+    // Bursts (a drag, a new foreground window) become one check: a notice already waiting is not posted again.
+    MSG waiting;
+    if (!::PeekMessageW(&waiting, FWindow.get(), CM_KEEPPINS, CM_KEEPPINS,
+                        PM_NOREMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE))
+        ::PostMessageW(FWindow.get(), CM_KEEPPINS, 0, 0);
 }
 
 TPinKeeper::~TPinKeeper() {
@@ -383,14 +346,8 @@ void TPinKeeper::StartKeeping() {
     if (!::SetTimer(FWindow.get(), KeepTimerId, CheckIntervalMs, nullptr))
         DebugTrace(L"the check of pinned windows has no timer");
     // Harmless where the platform stays silent about other threads' windows (Wine); on Windows they bring a
-    // departure to the check at once. The program's own windows are left to the timer.
-    for (const DWORD event : BandEvents) {
-        if (HWINEVENTHOOK hook = ::SetWinEventHook(event, event, nullptr, BandNotice, 0, 0,
-                                                   WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS))
-            FHooks.emplace_back(hook);
-        else
-            DebugTrace(L"a notice of band changes could not be hooked: the check alone notices them");
-    }
+    // departure to the check at once.
+    FHooks = BandNotices::Hook();
 }
 
 void TPinKeeper::StopKeeping() {

@@ -45,8 +45,8 @@ class TPinKeeper : public TWindowTarget {
     };
 
     // The keeper's own message-only window receives its timer, the platform's notices and the windows'
-    // answers, and tells other copies that this one runs. Copy names this copy in its marks: a test makes a
-    // second copy in its own process with another.
+    // answers. Copy names this copy in its marks: a test makes a second copy in its own process with another
+    // (and a beacon for it, Processes::TCopyBeacon).
     explicit TPinKeeper(uint64_t Copy = Processes::ThisProgramCopy());
     ~TPinKeeper() override;
     TPinKeeper(const TPinKeeper&) = delete;
@@ -110,12 +110,10 @@ class TPinKeeper : public TWindowTarget {
     bool Keeping() const { return FKeeping; }
     // The platform's notice hooks installed now.
     size_t HookCount() const { return FHooks.size(); }
-    // The hooks' callback. A notice that cannot concern a pinned window (a control's, a child window's, one
-    // of a window outside every pinned owner tree) ends here; any other is handed to the keepers of this
-    // thread that keep pins, found through their windows. Public so that a test can give it the notices Wine
-    // never delivers.
-    static void CALLBACK BandNotice(HWINEVENTHOOK Hook, DWORD Event, HWND Wnd, LONG IdObject, LONG IdChild,
-                                    DWORD IdEventThread, DWORD Time);
+    // A notice that a pinned window may have left the band (BandNotices): one check comes of a burst.
+    void NoticeCame();
+    // The class of the keepers' windows, by which the callbacks without a context find them.
+    static constexpr wchar_t ClassName[] = L"KestrowPinKeeper";
     // Notices that came past the filter to this keeper.
     unsigned NoticesTaken() const { return FNoticesTaken; }
 

@@ -1,5 +1,6 @@
 // Copies of the program and the rights of other windows' programs.
 #include "Processes.h"
+#include "DebugTrace.h"
 #include "DynCalls.h"
 #include "Handles.h"
 #include <optional>
@@ -35,8 +36,10 @@ uint64_t ThisProgramCopy() {
     return Marks::CopyOf(::GetCurrentProcessId(), StartMilliseconds(created));
 }
 
-void AnnounceCopy(HWND OwnWindow, uint64_t Copy) {
-    ::SetPropW(OwnWindow, RunningCopyProperty, reinterpret_cast<HANDLE>(Copy));
+TCopyBeacon::TCopyBeacon(uint64_t Copy) {
+    FWindow.reset(CreateMessageWindow(CopyWindowClass, this));
+    if (!FWindow || !::SetPropW(FWindow.get(), RunningCopyProperty, reinterpret_cast<HANDLE>(Copy)))
+        DebugTrace(L"this copy cannot tell others it runs: they may take up its pins");
 }
 
 bool ProgramCopyRuns(uint64_t Copy) {

@@ -2,7 +2,9 @@
 // reuses an id, and whether a window's program runs with higher rights than this one.
 #pragma once
 #include "Marks.h"
+#include "Handles.h"
 #include "WindowHandle.h"
+#include "WndProc.h"
 #include <windows.h>
 #include <cstdint>
 
@@ -14,8 +16,24 @@ uint64_t ThisProgramCopy();
 // ended copy has no such window.
 constexpr wchar_t CopyWindowClass[] = L"KestrowKeeperWindow";
 constexpr wchar_t RunningCopyProperty[] = L"Kestrow.Copy";
-// Names this copy on one of its own windows of CopyWindowClass.
-void AnnounceCopy(HWND OwnWindow, uint64_t Copy);
+// Tells other copies that this one runs, for as long as it lives: a message-only window of CopyWindowClass
+// that carries the copy.
+class TCopyBeacon : public TWindowTarget {
+  public:
+    explicit TCopyBeacon(uint64_t Copy = ThisProgramCopy());
+    ~TCopyBeacon() override = default;
+    TCopyBeacon(const TCopyBeacon&) = delete;
+    TCopyBeacon& operator=(const TCopyBeacon&) = delete;
+
+  protected:
+    LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override {
+        return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
+    }
+    void WindowDestroyed() noexcept override { static_cast<void>(FWindow.release()); }
+
+  private:
+    TUniqueWindow FWindow;
+};
 // True while the copy runs, told by its window alone (to the 4 ms of a pin mark's copy). Asks the windows
 // nothing.
 bool ProgramCopyRuns(uint64_t Copy);

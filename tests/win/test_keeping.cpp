@@ -3,6 +3,7 @@
 // runs while nothing is pinned. The windows belong to another process, as the program's usually do; the check
 // runs on this thread's form, so the tests pump messages while they wait.
 #include "AppFixture.h"
+#include "BandNotices.h"
 #include "DebugOutput.h"
 #include "TargetProcess.h"
 #include "TestWindows.h"
@@ -307,7 +308,7 @@ TEST(KeeperNotices, OnlyNoticesThatMayConcernAPinGoOnToTheCheck) {
     for (const auto& notice : cases) {
         SCOPED_TRACE(notice.Case);
         const unsigned before = keeper.NoticesTaken();
-        TPinKeeper::BandNotice(nullptr, notice.Event, notice.Wnd, notice.IdObject, notice.IdChild, 0, 0);
+        BandNotices::Notice(nullptr, notice.Event, notice.Wnd, notice.IdObject, notice.IdChild, 0, 0);
         EXPECT_EQ(keeper.NoticesTaken() - before, notice.Taken ? 1u : 0u);
     }
     // However many came past, one check waits in the queue.
@@ -319,7 +320,7 @@ TEST(KeeperNotices, OnlyNoticesThatMayConcernAPinGoOnToTheCheck) {
     // With nothing pinned, no keeper is there to be told.
     ASSERT_FALSE(keeper.Toggle(HandleFromWnd(P)));
     const unsigned before = keeper.NoticesTaken();
-    TPinKeeper::BandNotice(nullptr, EVENT_OBJECT_REORDER, desktop, OBJID_CLIENT, CHILDID_SELF, 0, 0);
+    BandNotices::Notice(nullptr, EVENT_OBJECT_REORDER, desktop, OBJID_CLIENT, CHILDID_SELF, 0, 0);
     EXPECT_EQ(keeper.NoticesTaken(), before);
     EXPECT_FALSE(
         ::PeekMessageW(&msg, keeper.Handle(), TPinKeeper::CM_KEEPPINS, TPinKeeper::CM_KEEPPINS, PM_REMOVE));

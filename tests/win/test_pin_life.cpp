@@ -152,6 +152,7 @@ TEST_F(PinLifeTest, TwoCopiesAgreeOnWhoseAPinIs) {
     const HWND wnd = targets.Window(0);
     const TWindowHandle window = HandleFromWnd(wnd);
     Select(wnd, L"生 two copies");
+    const Processes::TCopyBeacon running(OtherCopy());
     TPinKeeper second(OtherCopy());
     for (const bool lookBetween : {true, false}) {
         SCOPED_TRACE(lookBetween ? "the first looked between the second's pin and unpin" : "it did not");
@@ -182,6 +183,7 @@ TEST_F(PinLifeTest, AnotherCopysPinLeftAsItEndedIsOfferedAsWhatAPressDoes) {
     const HWND wnd = targets.Window(0);
     const TWindowHandle window = HandleFromWnd(wnd);
     {
+        const Processes::TCopyBeacon running(OtherCopy());
         TPinKeeper other(OtherCopy());
         ASSERT_TRUE(other.Toggle(window));
         ASSERT_TRUE(PumpUntil([wnd] { return InTopmostBand(wnd); }));
