@@ -13,6 +13,6 @@ std::vector<TUniqueWinEventHook> Hook();
 // The hooks' callback. A notice that cannot concern a pinned window (a control's, a child window's, one of a
 // window outside every pinned owner tree) ends here; any other is handed to the keepers of this thread that
 // keep pins. Public so that a test can give it the notices Wine never delivers.
-void CALLBACK Notice(HWINEVENTHOOK Hook, DWORD Event, HWND Wnd, LONG IdObject, LONG IdChild, DWORD IdEventThread,
-                     DWORD Time);
+void CALLBACK Notice(HWINEVENTHOOK Hook, DWORD Event, HWND Wnd, LONG IdObject, LONG IdChild,
+                     DWORD IdEventThread, DWORD Time);
 } // namespace BandNotices

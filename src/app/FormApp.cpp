@@ -275,20 +275,31 @@ bool TAppForm::ToggleTopmost(TWindowHandle Window) {
     // Win+D, a pick on the taskbar): the registry is left as it is.
     if (FShell.Contains(Window))
         return IsTopmost(Window);
+    return ToggleTarget(Window);
+}
+
+bool TAppForm::ToggleTarget(TWindowHandle Window) {
     // Windows would refuse the band anyway for a line that shows the shield, asked when it was painted.
     const int line = FWindowList->LineOf(Window);
     return FPins->Toggle(Window, line >= 0 && FWindowList->LineElevated(line));
 }
 
 void TAppForm::ToggleWindowAt(TWindowHandle Window) {
-    // A window hung for seconds is shown by the system's stand-in, another program's window: what the user
-    // points at, or has in front, is the hung window behind it.
-    const WindowManager::TStandIn standIn = WindowManager::StandInOf(Window);
-    if (standIn.Found && !standIn.Hung) {
-        PinStateChanged(Window, TPinChange::Refused, TRefusal::NotAnswering);
+    // One look tells the shell from the rest. A window hung for seconds is shown by the system's stand-in,
+    // another program's window: what the user points at, or has in front, is the hung window behind it.
+    switch (FShell.KindOf(Window)) {
+    case WindowManager::TShellWindows::TKind::Shell:
+        return;
+    case WindowManager::TShellWindows::TKind::StandIn:
+        if (const TWindowHandle hung = WindowManager::HungWindowBehind(Window))
+            ToggleTarget(hung);
+        else
+            PinStateChanged(Window, TPinChange::Refused, TRefusal::NotAnswering);
+        return;
+    case WindowManager::TShellWindows::TKind::Other:
+        ToggleTarget(Window);
         return;
     }
-    ToggleTopmost(standIn.Found ? standIn.Hung : Window);
 }
 
 void TAppForm::PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal Refusal) {

@@ -129,6 +129,8 @@ class TAppForm : public TForm {
     void PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal Refusal);
     // Toggles the window the user has in front or points at.
     void ToggleWindowAt(TWindowHandle Window);
+    // The toggle of a window known not to be the shell's.
+    bool ToggleTarget(TWindowHandle Window);
     // Takes up the pins an ended copy left and gives back its see-through windows.
     void TakeUpEarlierRuns();
     static constexpr UINT_PTR EarlierRunsTimerId = 1;

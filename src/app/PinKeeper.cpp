@@ -45,7 +45,8 @@ void TPinKeeper::NoticeCame() {
     if (!FKeeping)
         return;
     ++FNoticesTaken;
-    // Bursts (a drag, a new foreground window) become one check: a notice already waiting is not posted again.
+    // Bursts (a drag, a new foreground window) become one check: a notice already waiting is not posted
+    // again.
     MSG waiting;
     if (!::PeekMessageW(&waiting, FWindow.get(), CM_KEEPPINS, CM_KEEPPINS,
                         PM_NOREMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE))

@@ -209,28 +209,27 @@ void TShellWindows::Find() {
     }
 }
 
-bool TShellWindows::Contains(TWindowHandle Window) const {
+TShellWindows::TKind TShellWindows::KindOf(TWindowHandle Window) const {
     if (std::find(FWindows.begin(), FWindows.end(), Window) != FWindows.end())
-        return true;
+        return TKind::Shell;
     wchar_t name[32];
     if (::GetClassNameW(WndFromHandle(Window), name, int(std::size(name))) == 0)
-        return false;
+        return TKind::Other;
+    if (ClassIs(name, L"Ghost"))
+        return TKind::StandIn;
     for (const wchar_t* taskbarClass : TaskbarClasses)
         if (ClassIs(name, taskbarClass))
-            return true;
+            return TKind::Shell;
     if (ClassIs(name, L"Progman"))
-        return true;
+        return TKind::Shell;
     if (!ClassIs(name, L"WorkerW"))
-        return false;
+        return TKind::Other;
     DWORD process = 0;
     ::GetWindowThreadProcessId(WndFromHandle(Window), &process);
-    return process != 0 && process == FShellProcess;
+    return process != 0 && process == FShellProcess ? TKind::Shell : TKind::Other;
 }
 
-TStandIn StandInOf(TWindowHandle Window) {
-    wchar_t name[8];
-    if (::GetClassNameW(WndFromHandle(Window), name, int(std::size(name))) == 0 || !ClassIs(name, L"Ghost"))
-        return {};
-    return {true, HandleFromWnd(dyn::HungWindowFromGhostWindow(WndFromHandle(Window)))};
+TWindowHandle HungWindowBehind(TWindowHandle StandIn) {
+    return HandleFromWnd(dyn::HungWindowFromGhostWindow(WndFromHandle(StandIn)));
 }
 } // namespace WindowManager

@@ -116,7 +116,12 @@ class TShellWindows {
     void Find();
     // True for a window found, or one of a taskbar's or the desktop's class (a helper window only of the
     // shell's process).
-    bool Contains(TWindowHandle Window) const;
+    bool Contains(TWindowHandle Window) const { return KindOf(Window) == TKind::Shell; }
+    // What a window the user has in front or points at is, told from the set and one look at its class: the
+    // shell's, the system's stand-in for a hung window (class "Ghost", another process's window shown in the
+    // hung window's place), or any other window.
+    enum class TKind : uint8_t { Other, Shell, StandIn };
+    TKind KindOf(TWindowHandle Window) const;
     size_t Count() const { return FWindows.size(); }
 
   private:
@@ -124,12 +129,7 @@ class TShellWindows {
     DWORD FShellProcess = 0;
 };
 
-// The system's stand-in for a window that has not answered for seconds (class "Ghost", another process's
-// window, shown in its place) and the hung window behind it. Found: the window pointed at is a stand-in;
-// Hung: the window it stands for, 0 when the system cannot tell it.
-struct TStandIn {
-    bool Found = false;
-    TWindowHandle Hung = 0;
-};
-TStandIn StandInOf(TWindowHandle Window);
+// The hung window the system's stand-in shows in its place (TShellWindows::TKind::StandIn); 0 when the
+// system cannot tell it.
+TWindowHandle HungWindowBehind(TWindowHandle StandIn);
 } // namespace WindowManager
