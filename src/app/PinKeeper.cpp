@@ -118,10 +118,10 @@ bool TPinKeeper::Toggle(TWindowHandle Window, bool HigherRights) {
 bool TPinKeeper::Pin(TWindowHandle Window) {
     // Each question once, and only what the rule needs: the mark of a window out of the band says nothing of
     // whose band it is, and is not read.
-    FDemotions.ForgetLanded([this](uint64_t Demoted) {
-        return !FCalls.InTopmostBand(TWindowHandle(Demoted)) || !FCalls.IsAlive(TWindowHandle(Demoted));
-    });
     const bool inBand = FCalls.InTopmostBand(Window);
+    // Seen out of the band, the window has carried out any demotion of ours; the others' are the check's.
+    if (!inBand)
+        FDemotions.Forget(uint64_t(Window));
     const uint64_t before = inBand ? FCalls.PinMark(Window) : 0;
     const Marks::TPinMark mark = Marks::DecodePinMark(before);
     PinLife::TPin life;
