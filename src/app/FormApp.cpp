@@ -285,6 +285,11 @@ bool TAppForm::ToggleTarget(TWindowHandle Window) {
 }
 
 void TAppForm::ToggleWindowAt(TWindowHandle Window) {
+    // A window in the registry passed the look below when it was pinned: its unpin asks nothing more.
+    if (FPins->List().IndexOf(HandleToInt64(Window)) >= 0) {
+        ToggleTarget(Window);
+        return;
+    }
     // One look tells the shell from the rest. A window hung for seconds is shown by the system's stand-in,
     // another program's window: what the user points at, or has in front, is the hung window behind it.
     switch (FShell.KindOf(Window)) {
