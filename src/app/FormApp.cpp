@@ -193,9 +193,11 @@ void TAppForm::BindEvents() {
     // A copy that ended while this one runs left pins on listed windows: taken up as they are listed, so
     // that each line offers what its press will do.
     FWindowList->OnListed = [this] {
+        std::vector<TWindowHandle> windows;
         for (int i = 0; i < lbxProces->Count(); ++i)
             if (const TListBoxItem* entry = FWindowList->LineEntry(i))
-                FPins->LookAt(entry->WindowHandle());
+                windows.push_back(entry->WindowHandle());
+        FPins->LookAtAll(windows);
     };
     FWindowList->OnItemClick = bind(&TAppForm::WinProcItemClick);
     lbxProces->PopupMenu = pmeuItems;

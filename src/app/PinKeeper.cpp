@@ -360,8 +360,26 @@ void TPinKeeper::StopKeeping() {
 }
 
 void TPinKeeper::TakeUpEarlierPins(const std::vector<TWindowHandle>& Windows) {
+    CopyEnded();
     for (const TWindowHandle window : Windows)
         TakeUpIfEnded(window);
+}
+
+bool TPinKeeper::CopyEnded() {
+    std::vector<uint64_t> running = FCalls.RunningCopies();
+    std::erase(running, FCopy & Marks::PinMarkCopyMask);
+    bool ended = false;
+    for (const uint64_t copy : FOtherCopies)
+        ended = ended || std::find(running.begin(), running.end(), copy) == running.end();
+    FOtherCopies = std::move(running);
+    return ended;
+}
+
+void TPinKeeper::LookAtAll(const std::vector<TWindowHandle>& Windows) {
+    if (!CopyEnded())
+        return;
+    for (const TWindowHandle window : Windows)
+        LookAt(window);
 }
 
 void TPinKeeper::LookAt(TWindowHandle Window) {
@@ -377,6 +395,10 @@ bool TPinKeeper::TakeUpIfEnded(TWindowHandle Window) {
         return false;
     const Marks::TPinMark mark = Marks::DecodePinMark(value);
     const PinLife::TMarkOwner owner = OwnerOf(mark);
+    // A running copy met here is watched for its end by the looks at many windows.
+    if (owner == PinLife::TMarkOwner::RunningCopy &&
+        std::find(FOtherCopies.begin(), FOtherCopies.end(), mark.Copy) == FOtherCopies.end())
+        FOtherCopies.push_back(mark.Copy);
     const bool inBand = owner == PinLife::TMarkOwner::EndedCopy && FCalls.InTopmostBand(Window);
     switch (PinLife::TakeUpOf(true, owner, inBand)) {
     case PinLife::TTakeUp::Leave:

@@ -40,8 +40,9 @@ class TPinKeeper : public TWindowTarget {
         bool (*IsAlive)(TWindowHandle Window) = WindowManager::IsWindowAlive;
         // A message that does nothing, whose answer comes back to the keepers' windows.
         bool (*Probe)(TWindowHandle Window, SENDASYNCPROC Answered) = WindowManager::Probe;
-        // Whether the copy of the program a mark names still runs.
+        // Whether the copy of the program a mark names still runs, and which copies run.
         bool (*CopyRuns)(uint64_t Copy) = Processes::ProgramCopyRuns;
+        std::vector<uint64_t> (*RunningCopies)() = Processes::RunningCopies;
     };
 
     // The keeper's own message-only window receives its timer, the platform's notices and the windows'
@@ -86,9 +87,13 @@ class TPinKeeper : public TWindowTarget {
     // TPinChange::Refused), as is a pin of a window known to belong to a program of higher rights
     // (HigherRights), unasked. A toggle of a window whose toggle is still waiting on it changes nothing.
     bool Toggle(TWindowHandle Window, bool HigherRights = false);
-    // A window seen a moment before the user may act on it (a refresh, a selected line, a menu): an ended
+    // A window seen a moment before the user may act on it (a selected line, the list's menu): an ended
     // copy's pin on it is taken up, so that what is offered is what a press will do.
     void LookAt(TWindowHandle Window);
+    // Windows seen together (a refresh's lines, the tray menu's items): each is looked at only when a copy
+    // seen running before has ended since, so that a refresh of thousands of windows asks nothing more of
+    // them while no copy ends.
+    void LookAtAll(const std::vector<TWindowHandle>& Windows);
     // Unpins every window pinned here, each move queued and none awaited: the way out when a pinned window
     // covers the screen waits on nothing. A handle now of another window is left to the check.
     void UnpinAll();
@@ -169,6 +174,10 @@ class TPinKeeper : public TWindowTarget {
     bool FKeeping = false;
     bool FHoldPutBacks = false;
     PinLife::TDemotions FDemotions;
+    // The other copies seen running at the last look: one of them gone means pins to take up.
+    std::vector<uint64_t> FOtherCopies;
+    // Remembers the copies that run now; true when one seen before has ended.
+    bool CopyEnded();
     unsigned FChecks = 0;
     unsigned FNoticesTaken = 0;
     std::vector<TUniqueWinEventHook> FHooks;

@@ -42,6 +42,14 @@ TCopyBeacon::TCopyBeacon(uint64_t Copy) {
         DebugTrace(L"this copy cannot tell others it runs: they may take up its pins");
 }
 
+std::vector<uint64_t> RunningCopies() {
+    std::vector<uint64_t> copies;
+    for (HWND wnd = nullptr; (wnd = ::FindWindowExW(HWND_MESSAGE, wnd, CopyWindowClass, nullptr));)
+        if (const auto announced = reinterpret_cast<uint64_t>(::GetPropW(wnd, RunningCopyProperty)))
+            copies.push_back(announced & Marks::PinMarkCopyMask);
+    return copies;
+}
+
 bool ProgramCopyRuns(uint64_t Copy) {
     const DWORD processId = Marks::ProcessOf(Copy);
     if (processId == 0)

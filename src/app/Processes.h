@@ -7,6 +7,7 @@
 #include "WndProc.h"
 #include <windows.h>
 #include <cstdint>
+#include <vector>
 
 namespace Processes {
 // This copy of the program (Marks::CopyOf). Never 0.
@@ -34,6 +35,8 @@ class TCopyBeacon : public TWindowTarget {
   private:
     TUniqueWindow FWindow;
 };
+// The copies that run now, this one included, each with its two low bits clear (as a pin mark names it).
+std::vector<uint64_t> RunningCopies();
 // True while the copy runs, told by its window alone (to the 4 ms of a pin mark's copy). Asks the windows
 // nothing.
 bool ProgramCopyRuns(uint64_t Copy);

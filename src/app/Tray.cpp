@@ -4,10 +4,13 @@
 void TTray::MenuOpening() {
     // The registry as it is when the menu opens: pins may have come or gone since the refresh.
     // A copy that ended meanwhile left pins its items check: taken up, so that a check is what a click ends.
+    std::vector<TWindowHandle> windows;
+    for (int i = 0; i < FParts.WindowsItem.Count(); ++i)
+        windows.push_back(HandleFromTag(FParts.WindowsItem.Items(i)->Tag));
+    FParts.Pins.LookAtAll(windows);
     for (int i = 0; i < FParts.WindowsItem.Count(); ++i) {
-        const TWindowHandle window = HandleFromTag(FParts.WindowsItem.Items(i)->Tag);
-        FParts.Pins.LookAt(window);
-        FParts.WindowsItem.Items(i)->Checked = FParts.Pins.IsPinned(window);
+        TMenuItem* item = FParts.WindowsItem.Items(i);
+        item->Checked = FParts.Pins.IsPinned(HandleFromTag(item->Tag));
     }
     FParts.UnpinAllItem.Enabled = FParts.Pins.CanUnpinAll();
 }

@@ -34,8 +34,9 @@ std::vector<TWindowHandle> TopLevelWindows() {
 
 bool IsListable(TWindowHandle Window, const WindowManager::TShellWindows& Shell) {
     const HWND wnd = WndFromHandle(Window);
-    // The shell's set is asked last: a window it has not found is told by its class, a question of its own.
-    return !::GetParent(wnd) && ::IsWindowVisible(wnd) && !Shell.Contains(Window);
+    // The refresh finds the shell's windows afresh as it starts, so the set alone is asked: a window of the
+    // shell made since is left to the toggle's own look at its class.
+    return !Shell.Found(Window) && !::GetParent(wnd) && ::IsWindowVisible(wnd);
 }
 
 std::wstring WindowTitle(TWindowHandle Window) {

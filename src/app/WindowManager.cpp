@@ -209,8 +209,12 @@ void TShellWindows::Find() {
     }
 }
 
+bool TShellWindows::Found(TWindowHandle Window) const {
+    return std::find(FWindows.begin(), FWindows.end(), Window) != FWindows.end();
+}
+
 TShellWindows::TKind TShellWindows::KindOf(TWindowHandle Window) const {
-    if (std::find(FWindows.begin(), FWindows.end(), Window) != FWindows.end())
+    if (Found(Window))
         return TKind::Shell;
     wchar_t name[32];
     if (::GetClassNameW(WndFromHandle(Window), name, int(std::size(name))) == 0)

@@ -117,6 +117,8 @@ class TShellWindows {
     // True for a window found, or one of a taskbar's or the desktop's class (a helper window only of the
     // shell's process).
     bool Contains(TWindowHandle Window) const { return KindOf(Window) == TKind::Shell; }
+    // True for a window found. A refresh, which finds the set afresh as it starts, asks only this.
+    bool Found(TWindowHandle Window) const;
     // What a window the user has in front or points at is, told from the set and one look at its class: the
     // shell's, the system's stand-in for a hung window (class "Ghost", another process's window shown in the
     // hung window's place), or any other window.

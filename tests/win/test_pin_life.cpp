@@ -208,9 +208,12 @@ TEST_F(PinLifeTest, AnotherCopysPinLeftAsItEndedIsOfferedAsWhatAPressDoes) {
     EXPECT_NE(RefusalText().find(L"管理员"), std::wstring::npos);
     const_cast<TBalloonHint*>(AppForm->RefusalHint())->Hide();
 
+    // The next refresh looks at its lines: the copy met running has ended since.
     ChangeKeeperCalls([](TPinKeeper::TWindowCalls& Calls) { Calls.SetPinMark = WindowManager::SetPinMark; });
-    Select(wnd, L"生 ended");
+    AppForm->RefreshWindows();
     EXPECT_TRUE(Pinned(wnd));
+    ASSERT_GE(LineOf(wnd), 0);
+    ClickLine(LineOf(wnd));
     EXPECT_EQ(PinButtonCaption(), Unpin);
     PressPinButton();
     EXPECT_TRUE(PumpUntil([wnd] { return !InTopmostBand(wnd); }));
@@ -254,15 +257,15 @@ TEST_F(PinLifeTest, ATaskbarMadeLaterBehindTwoDozenHelpersIsNeverATarget) {
     AppForm->RefreshWindows();
     TClassWindows taskbars(L"Shell_SecondaryTrayWnd");
     const HWND taskbar = taskbars.Add(L"生 taskbar", WS_EX_TOPMOST);
-    AppForm->RefreshWindows();
-    EXPECT_LT(LineOf(taskbar), 0) << "the taskbar is listed";
-    EXPECT_GE(LineOf(ownHelper), 0);
+    // Unknown to the set until the next refresh.
     EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(taskbar)));
-    EXPECT_FALSE(Pinned(taskbar));
     ::SetForegroundWindow(taskbar);
     AppForm->hotKeyPress(nullptr);
     EXPECT_FALSE(Pinned(taskbar));
     EXPECT_EQ(AppForm->TopmostList().Count(), 0);
+    AppForm->RefreshWindows();
+    EXPECT_LT(LineOf(taskbar), 0) << "the taskbar is listed";
+    EXPECT_GE(LineOf(ownHelper), 0);
 }
 
 // F8 or pointing at the system's stand-in for a hung window means the hung window behind it; where the system
