@@ -1,7 +1,6 @@
 // The filter of the band notices, and their way to the keepers.
 #include "BandNotices.h"
 #include "DebugTrace.h"
-#include "PinKeeper.h"
 #include "WindowManager.h"
 #include "WndProc.h"
 
@@ -48,9 +47,9 @@ std::vector<TUniqueWinEventHook> Hook() {
 void CALLBACK Notice(HWINEVENTHOOK, DWORD Event, HWND Wnd, LONG IdObject, LONG IdChild, DWORD, DWORD) {
     if (!MayConcernPin(Event, Wnd, IdObject, IdChild))
         return;
-    for (HWND wnd = nullptr; (wnd = NextThreadWindow(TPinKeeper::ClassName, wnd));)
-        // The class is the keepers' alone, so the window's target is a keeper.
-        if (auto* keeper = static_cast<TPinKeeper*>(WindowTargetOf(wnd)))
-            keeper->NoticeCame();
+    for (HWND wnd = nullptr; (wnd = NextThreadWindow(ListenerClass, wnd));)
+        // The class is the listeners' alone, so the window's target is a listener.
+        if (auto* listener = static_cast<TListener*>(WindowTargetOf(wnd)))
+            listener->NoticeCame();
 }
 } // namespace BandNotices

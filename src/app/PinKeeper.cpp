@@ -1,6 +1,5 @@
 // The pinned-window registry, the topmost toggle and the keeping of pins.
 #include "PinKeeper.h"
-#include "BandNotices.h"
 #include "Processes.h"
 #include "ScopeExit.h"
 #include "DebugTrace.h"

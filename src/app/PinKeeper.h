@@ -1,6 +1,7 @@
 // The pinned-window registry and the keeping of its promise. The keeper asks the system what a window shows,
 // hands it to the pin's rule (PinLife.h) and carries out what the rule decides: it decides nothing itself.
 #pragma once
+#include "BandNotices.h"
 #include "PinLife.h"
 #include "PrivateMessages.h"
 #include "Processes.h"
@@ -12,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-class TPinKeeper : public TWindowTarget {
+class TPinKeeper : public BandNotices::TListener {
   public:
     // What the keeper asks of the system about other windows, in one place: tests give a keeper their own to
     // show what Wine never does (a refusal, an owner tree, a handle taken over by another window) or to move
@@ -116,9 +117,9 @@ class TPinKeeper : public TWindowTarget {
     // The platform's notice hooks installed now.
     size_t HookCount() const { return FHooks.size(); }
     // A notice that a pinned window may have left the band (BandNotices): one check comes of a burst.
-    void NoticeCame();
+    void NoticeCame() override;
     // The class of the keepers' windows, by which the callbacks without a context find them.
-    static constexpr wchar_t ClassName[] = L"KestrowPinKeeper";
+    static constexpr const wchar_t* ClassName = BandNotices::ListenerClass;
     // Notices that came past the filter to this keeper.
     unsigned NoticesTaken() const { return FNoticesTaken; }
 
