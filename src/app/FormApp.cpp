@@ -289,7 +289,7 @@ bool TAppForm::ToggleTarget(TWindowHandle Window) {
 void TAppForm::ToggleWindowAt(TWindowHandle Window) {
     // A window in the registry passed the look below when it was pinned: its unpin asks nothing more.
     if (FPins->List().IndexOf(HandleToInt64(Window)) >= 0) {
-        ToggleTarget(Window);
+        ToggleWithSign(Window);
         return;
     }
     // One look tells the shell from the rest. A window hung for seconds is shown by the system's stand-in,
@@ -298,18 +298,33 @@ void TAppForm::ToggleWindowAt(TWindowHandle Window) {
     case WindowManager::TShellWindows::TKind::Shell:
         return;
     case WindowManager::TShellWindows::TKind::StandIn:
-        if (const TWindowHandle hung = WindowManager::HungWindowBehind(Window))
-            ToggleTarget(hung);
-        else
+        if (const TWindowHandle hung = WindowManager::HungWindowBehind(Window)) {
+            ToggleWithSign(hung);
+        } else {
             PinStateChanged(Window, TPinChange::Refused, TRefusal::NotAnswering);
+            FSign.Show(Window, TToggleSign::TSays::Refused, TRefusalNotice::Words(TRefusal::NotAnswering));
+        }
         return;
     case WindowManager::TShellWindows::TKind::Other:
-        ToggleTarget(Window);
+        ToggleWithSign(Window);
         return;
     }
 }
 
+void TAppForm::ToggleWithSign(TWindowHandle Window) {
+    FRefusedInToggle.reset();
+    const bool pinned = ToggleTarget(Window);
+    // After the toggle, which is what the user waits for; its handlers ran meanwhile and may have refused.
+    if (FRefusedInToggle && FRefusedInToggle->first == Window)
+        FSign.Show(Window, TToggleSign::TSays::Refused, TRefusalNotice::Words(FRefusedInToggle->second));
+    else
+        FSign.Show(Window, pinned ? TToggleSign::TSays::Pinned : TToggleSign::TSays::Unpinned);
+    FRefusedInToggle.reset();
+}
+
 void TAppForm::PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal Refusal) {
+    if (Change == TPinChange::Refused)
+        FRefusedInToggle.emplace(Window, Refusal);
     FLines->ShowPinChange(Window, Change);
     if (Change == TPinChange::Refused && FRefusal)
         FRefusal->Say(Refusal);
@@ -323,7 +338,9 @@ void TAppForm::WinProcItemClick(TObject* Sender) {
     auto* item = CheckedCast<TMenuItem>(Sender);
     if (!item)
         throw EInvalidCast();
-    ToggleTopmost(HandleFromTag(item->Tag));
+    const TWindowHandle window = HandleFromTag(item->Tag);
+    if (!FShell.Contains(window))
+        ToggleWithSign(window);
 }
 
 void TAppForm::hotKeyPress(TObject*) {

@@ -11,6 +11,7 @@
 #include "PinKeeper.h"
 #include "PointingSession.h"
 #include "RefusalNotice.h"
+#include "ToggleSign.h"
 #include "SeeThrough.h"
 #include "StdCtrls.h"
 #include "Tray.h"
@@ -120,6 +121,8 @@ class TAppForm : public TForm {
     TPinKeeper& Pins() { return *FPins; }
     // The list's lines and the tray submenu's items, made with the window.
     TWindowList& WindowList() { return *FWindowList; }
+    // The sign at a window after a toggle from outside the main window.
+    const TToggleSign& Sign() const { return FSign; }
     // The balloon that says why a pin did not take; made with the window.
     const TBalloonHint* RefusalHint() const { return FRefusal ? &FRefusal->Balloon() : nullptr; }
 
@@ -129,12 +132,19 @@ class TAppForm : public TForm {
     void PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal Refusal);
     // Toggles the window the user has in front or points at.
     void ToggleWindowAt(TWindowHandle Window);
+    // Toggles a window from where the list is out of sight (F8, a tray entry, pointing) and shows what the
+    // toggle did at the window.
+    void ToggleWithSign(TWindowHandle Window);
     // The toggle of a window known not to be the shell's.
     bool ToggleTarget(TWindowHandle Window);
     // Takes up the pins an ended copy left and gives back its see-through windows.
     void TakeUpEarlierRuns();
     static constexpr UINT_PTR EarlierRunsTimerId = 1;
 
+    // The sign at a window after a toggle from outside the main window, and the refusal said during the
+    // toggle, which the sign says too.
+    TToggleSign FSign;
+    std::optional<std::pair<TWindowHandle, TRefusal>> FRefusedInToggle;
     // Tells other copies that this one runs, so that they leave its pins to it.
     Processes::TCopyBeacon FBeacon;
     std::unique_ptr<TPinKeeper> FPins = std::make_unique<TPinKeeper>();

@@ -19,6 +19,8 @@ class TRefusalNotice {
     // The warning sound, and the words: a balloon on the pin button while the main window is shown, a
     // notification from the tray icon while only that shows.
     void Say(TRefusal Refusal);
+    // The words for the refusal, as the balloon, the notification and the sign at the window say them.
+    static const wchar_t* Words(TRefusal Refusal);
     const TBalloonHint& Balloon() const { return FBalloon; }
 
   private:

@@ -233,6 +233,30 @@ TShellWindows::TKind TShellWindows::KindOf(TWindowHandle Window) const {
     return process != 0 && process == FShellProcess ? TKind::Shell : TKind::Other;
 }
 
+TPlacementInfo PlacementOf(TWindowHandle Window) {
+    TPlacementInfo info;
+    RECT r{};
+    const HWND wnd = WndFromHandle(Window);
+    if (!::GetWindowRect(wnd, &r))
+        return info;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    const HMONITOR handle = ::MonitorFromWindow(wnd, MONITOR_DEFAULTTONEAREST);
+    if (!::GetMonitorInfoW(handle, &monitor))
+        return info;
+    info.Known = true;
+    info.Window = {r.left, r.top, r.right, r.bottom};
+    info.WorkArea = {monitor.rcWork.left, monitor.rcWork.top, monitor.rcWork.right, monitor.rcWork.bottom};
+    // Before Windows 8.1 every monitor has the system's dots per inch.
+    info.Dpi = dyn::GetDpiForMonitor(handle);
+    if (info.Dpi == 0) {
+        const HDC screen = ::GetDC(nullptr);
+        info.Dpi = UINT(::GetDeviceCaps(screen, LOGPIXELSY));
+        ::ReleaseDC(nullptr, screen);
+    }
+    return info;
+}
+
 TWindowHandle HungWindowBehind(TWindowHandle StandIn) {
     return HandleFromWnd(dyn::HungWindowFromGhostWindow(WndFromHandle(StandIn)));
 }

@@ -2,6 +2,7 @@
 // allows, the band, the probes, who a window belongs to and whether it is in sight.
 #pragma once
 #include "Marks.h"
+#include "Placement.h"
 #include "WindowHandle.h"
 #include <windows.h>
 #include <cstdint>
@@ -130,6 +131,16 @@ class TShellWindows {
     std::vector<TWindowHandle> FWindows;
     DWORD FShellProcess = 0;
 };
+
+// Where a window is on the desk: its outer rectangle, the work area of the monitor it is on (nearest, for a
+// window off every monitor) and that monitor's dots per inch. Known is false for a window that is gone.
+struct TPlacementInfo {
+    bool Known = false;
+    Placement::TRect Window;
+    Placement::TRect WorkArea;
+    UINT Dpi = 96;
+};
+TPlacementInfo PlacementOf(TWindowHandle Window);
 
 // The hung window the system's stand-in shows in its place (TShellWindows::TKind::StandIn); 0 when the
 // system cannot tell it.

@@ -1,5 +1,7 @@
 // The form window and the application object's message loop and error box.
 #include "Forms.h"
+#include "Placement.h"
+#include <vector>
 #include "DynCalls.h"
 #include <algorithm>
 #include <commctrl.h>
@@ -142,20 +144,35 @@ bool TForm::Visible() const {
     return FHandle && ::IsWindowVisible(FHandle);
 }
 
-void TForm::PlaceAtDesktopCentre() {
+namespace {
+BOOL CALLBACK CollectMonitor(HMONITOR Monitor, HDC, LPRECT, LPARAM Context) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (::GetMonitorInfoW(Monitor, &info)) {
+        const auto rect = [](const RECT& R) { return Placement::TRect{R.left, R.top, R.right, R.bottom}; };
+        reinterpret_cast<std::vector<Placement::TMonitor>*>(Context)->push_back(
+            {rect(info.rcMonitor), rect(info.rcWork), (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+    }
+    return TRUE;
+}
+} // namespace
+
+void TForm::PlaceOnOneMonitor() {
     RECT r;
     ::GetWindowRect(FHandle, &r);
-    int vx = ::GetSystemMetrics(SM_XVIRTUALSCREEN), vy = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
-    int vw = ::GetSystemMetrics(SM_CXVIRTUALSCREEN), vh = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    int w = r.right - r.left, h = r.bottom - r.top;
-    int x = std::max(vx, vx + (vw - w) / 2), y = std::max(vy, vy + (vh - h) / 2);
-    ::SetWindowPos(FHandle, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int vx = ::GetSystemMetrics(SM_XVIRTUALSCREEN), vy = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const Placement::TRect desktop{vx, vy, vx + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                                   vy + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    std::vector<Placement::TMonitor> monitors;
+    ::EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
+    const Placement::TPoint at = Placement::FirstPlace(r.right - r.left, r.bottom - r.top, desktop, monitors);
+    ::SetWindowPos(FHandle, nullptr, at.X, at.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::Show() {
     if (!FShownBefore) {
         FShownBefore = true;
-        PlaceAtDesktopCentre();
+        PlaceOnOneMonitor();
     }
     ::ShowWindow(FHandle, SW_SHOW);
     BringToFront();

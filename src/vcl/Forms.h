@@ -64,7 +64,9 @@ class TForm : public TWinControl, public TControlParent, public TWindowTarget {
     void CreateFont();
     // Lays the form out again for a new resolution; Suggested is the window rectangle the system proposes.
     void ChangeScale(int NewPixelsPerInch, const RECT* Suggested);
-    void PlaceAtDesktopCentre();
+    // Wholly on one monitor: the desktop's centre where that lies within one monitor's work area, otherwise
+    // the centre of the primary monitor's (Placement::FirstPlace).
+    void PlaceOnOneMonitor();
     void ApplyAnchors();
     void OrderTabStops();
     // The child control a notification is about, if it is one of this form's.
