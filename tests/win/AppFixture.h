@@ -4,6 +4,7 @@
 #include "FormApp.h"
 #include "myctrls.h"
 #include "ProcessHelpers.h"
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
@@ -188,6 +189,18 @@ inline void RefusePinsAsForAnAdministratorsWindow() {
             return false;
         };
     });
+}
+
+// The words of the refusal's balloon, as its tooltip holds them.
+inline std::wstring RefusalText() {
+    wchar_t text[256] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = AppForm->Handle();
+    tool.lpszText = text;
+    ::SendMessageW(AppForm->RefusalHint()->Handle(), TTM_GETTEXTW, std::size(text),
+                   reinterpret_cast<LPARAM>(&tool));
+    return text;
 }
 
 inline TListBox& List() {

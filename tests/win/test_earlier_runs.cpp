@@ -70,6 +70,14 @@ constexpr uint32_t Alpha = Marks::AlphaFlag, Key = Marks::ColourKeyFlag;
 
 class EarlierRuns : public AppFixture {
   protected:
+    // The window in the band with an ended copy's pin mark, and the program started afresh: its look at
+    // earlier runs has not run yet.
+    void RestartAfterAnEndedCopyPinned(HWND Wnd) {
+        MoveToBand(Wnd, true);
+        SetProperty(Wnd, WindowManager::PinMarkProperty, Marks::EncodePinMark(TBand::Band, EndedCopy()));
+        AppFixture::TearDown();
+        AppFixture::SetUp();
+    }
     // The program starts again: what its start reads back is what the windows carry now.
     void Restart() {
         AppFixture::TearDown();
@@ -143,10 +151,7 @@ TEST_F(EarlierRuns, TheEndedCopysPinsStillInTheBandAreTakenUpAndNoOtherMark) {
 TEST_F(EarlierRuns, ALineSelectedBeforeTheTakeUpOffersToUnpin) {
     TTargetProcess targets({L"早 selected"});
     HWND wnd = targets.Window(0);
-    MoveToBand(wnd, true);
-    SetProperty(wnd, WindowManager::PinMarkProperty, Marks::EncodePinMark(TBand::Band, EndedCopy()));
-    AppFixture::TearDown();
-    AppFixture::SetUp();
+    RestartAfterAnEndedCopyPinned(wnd);
     ClickLine(AddWindowLine(L"早 selected", wnd));
     EXPECT_TRUE(Pinned(wnd));
     EXPECT_EQ(PinButtonCaption(), Unpin);
@@ -161,10 +166,7 @@ TEST_F(EarlierRuns, ALineSelectedBeforeTheTakeUpOffersToUnpin) {
 TEST_F(EarlierRuns, ALineDrawnBeforeTheTakeUpIsDrawnAgain) {
     TTargetProcess targets({L"早 drawn"});
     HWND wnd = targets.Window(0);
-    MoveToBand(wnd, true);
-    SetProperty(wnd, WindowManager::PinMarkProperty, Marks::EncodePinMark(TBand::Band, EndedCopy()));
-    AppFixture::TearDown();
-    AppFixture::SetUp();
+    RestartAfterAnEndedCopyPinned(wnd);
     // Shown before the look, without the window in the refresh's lines: their own look would take it up.
     ChangeListCalls([wnd](TWindowList::TWindowCalls& Calls) {
         Calls.IsCloaked = [wnd](TWindowHandle Window) { return Window == HandleFromWnd(wnd); };

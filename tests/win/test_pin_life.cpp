@@ -6,7 +6,6 @@
 #include "Processes.h"
 #include "TargetProcess.h"
 #include "TestWindows.h"
-#include <commctrl.h>
 
 namespace {
 // A window on a thread of its own that hangs when told to, until told to wake: its queued band requests wait
@@ -95,15 +94,13 @@ class PinLifeTest : public AppFixture {
         AppForm->lbxProces->Clear();
         ClickLine(AddWindowLine(Title, Wnd));
     }
-    static std::wstring RefusalText() {
-        wchar_t text[256] = {};
-        TOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.hwnd = AppForm->Handle();
-        tool.lpszText = text;
-        ::SendMessageW(AppForm->RefusalHint()->Handle(), TTM_GETTEXTW, std::size(text),
-                       reinterpret_cast<LPARAM>(&tool));
-        return text;
+    // Out of the band, and still out after the keeping has had its chances: band, registry and caption agree.
+    static void ExpectLeftForGood(HWND Wnd) {
+        EXPECT_TRUE(PumpUntil([Wnd] { return !InTopmostBand(Wnd); }));
+        PumpMessages(int(TPinKeeper::CheckIntervalMs) * 2 + 200);
+        EXPECT_FALSE(InTopmostBand(Wnd)) << "put back";
+        EXPECT_FALSE(Pinned(Wnd));
+        EXPECT_EQ(PinButtonCaption(), Pin);
     }
     static constexpr int Interval = int(TPinKeeper::CheckIntervalMs);
 };
@@ -138,11 +135,7 @@ TEST_F(PinLifeTest, AHungWindowsUnpinHoldsOnceItAnswers) {
     PumpMessages(Interval * 2);
     ASSERT_TRUE(Pinned(wnd));
     PressPinButton();
-    EXPECT_TRUE(PumpUntil([wnd] { return !InTopmostBand(wnd); }));
-    PumpMessages(Interval * 2);
-    EXPECT_FALSE(InTopmostBand(wnd));
-    EXPECT_FALSE(Pinned(wnd));
-    EXPECT_EQ(PinButtonCaption(), Pin);
+    ExpectLeftForGood(wnd);
 }
 
 // A second copy pins the window the first pinned, then unpins it; whether or not the first looked in
@@ -167,11 +160,7 @@ TEST_F(PinLifeTest, TwoCopiesAgreeOnWhoseAPinIs) {
             EXPECT_EQ(PinButtonCaption(), Pin);
         }
         EXPECT_FALSE(second.Toggle(window));
-        EXPECT_TRUE(PumpUntil([wnd] { return !InTopmostBand(wnd); }));
-        PumpMessages(Interval * 2 + 200);
-        EXPECT_FALSE(InTopmostBand(wnd)) << "the first copy put it back";
-        EXPECT_FALSE(Pinned(wnd));
-        EXPECT_EQ(PinButtonCaption(), Pin);
+        ExpectLeftForGood(wnd);
     }
 }
 

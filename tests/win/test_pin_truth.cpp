@@ -228,14 +228,7 @@ TEST_F(PinTruth, APinRefusedAtOnceIsSaidWithItsReason) {
     EXPECT_EQ(AppForm->TopmostList().Count(), 0);
     EXPECT_EQ(PinButtonCaption(), Pin);
     ASSERT_TRUE(AppForm->RefusalHint() && AppForm->RefusalHint()->Shown());
-    wchar_t text[256] = {};
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = AppForm->Handle();
-    tool.lpszText = text;
-    ::SendMessageW(AppForm->RefusalHint()->Handle(), TTM_GETTEXTW, std::size(text),
-                   reinterpret_cast<LPARAM>(&tool));
-    EXPECT_NE(std::wstring(text).find(L"管理员"), std::wstring::npos);
+    EXPECT_NE(RefusalText().find(L"管理员"), std::wstring::npos);
     // A refusal that comes back (a held key, a user who insists) is traced once within a few seconds.
     for (int i = 0; i < 4; ++i)
         AppForm->ToggleSelected();
