@@ -194,6 +194,7 @@ void TAppForm::BindEvents() {
     // that each line offers what its press will do.
     FWindowList->OnListed = [this] {
         std::vector<TWindowHandle> windows;
+        windows.reserve(size_t(lbxProces->Count()));
         for (int i = 0; i < lbxProces->Count(); ++i)
             if (const TListBoxItem* entry = FWindowList->LineEntry(i))
                 windows.push_back(entry->WindowHandle());
@@ -212,6 +213,10 @@ void TAppForm::BindEvents() {
     pmeuTray->OnClose = pmeuItems->OnClose = [this](TObject*) { FWindowList->PostPending(); };
     trayIcon->PopupMenu = pmeuTray;
     trayIcon->OnDblClick = bind(&TAppForm::trayIconDblClick);
+    trayIcon->OnTaken = [this](TObject*) {
+        if (FTray)
+            FTray->IconTaken();
+    };
 }
 
 void TAppForm::FormCreate(TObject*) {

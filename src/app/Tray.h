@@ -23,11 +23,19 @@ class TTray {
 
     // Minimised, the main window leaves the taskbar and the tray icon shows in its place: the main window
     // carries the taskbar button, so hiding it leaves the tray icon as the program's only presence.
+    // The icon goes in first: a shell that does not take it (busy just after sign-in) leaves the main window
+    // minimised on the taskbar, so that something of the program stays on screen, until it takes the icon.
     void MainWindowResized() {
         if (FParts.MainWindow.WindowState() != wsMinimized)
             return;
-        FParts.MainWindow.Hide();
         FParts.Icon.SetVisible(true);
+        if (FParts.Icon.Taken())
+            FParts.MainWindow.Hide();
+    }
+    // The shell took the icon it refused: the main window, still minimised, leaves the taskbar for it.
+    void IconTaken() {
+        if (FParts.MainWindow.Visible() && FParts.MainWindow.WindowState() == wsMinimized)
+            FParts.MainWindow.Hide();
     }
     // The main window back on screen, in front, and the tray icon gone. Showing runs the show handler, which
     // refreshes the list and the tray submenu while the window is still hidden.

@@ -1,5 +1,6 @@
 // The refresh of the window list and the tray submenu, and the painting of the list's lines.
 #include "WindowList.h"
+#include "DynCalls.h"
 #include "Waits.h"
 #include "ScopeExit.h"
 #include "WindowCatalogue.h"
@@ -38,10 +39,6 @@ struct TWindowList::TRefreshState {
 };
 
 TWindowList::TWindowList(TParts Parts) : FParts(Parts) {
-    // Shared: the system keeps it for the process, and it is never destroyed here.
-    FShield = static_cast<HICON>(::LoadImageW(nullptr, MAKEINTRESOURCEW(32518) /* IDI_SHIELD */, IMAGE_ICON,
-                                              ::GetSystemMetrics(SM_CXSMICON),
-                                              ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     FApplicationIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
 }
 
@@ -192,6 +189,21 @@ TWindowList::TLineIcon TWindowList::LineIcon(const TListBoxItem* Entry) const {
     return {Entry->IconHandle() ? Entry->IconHandle() : FApplicationIcon, Entry->IconHeight()};
 }
 
+HICON TWindowList::ShieldAt(int Size) {
+    if (Size != FShieldSize) {
+        FShieldSize = Size;
+        // The system's own image at exactly the size asked for; without comctl32 6, its shared image at the
+        // system's small-icon size, borrowed and drawn to the size.
+        FOwnShield.reset(
+            dyn::LoadIconWithScaleDown(nullptr, MAKEINTRESOURCEW(32518) /* IDI_SHIELD */, Size, Size));
+        FShield = FOwnShield ? FOwnShield.get()
+                             : static_cast<HICON>(::LoadImageW(nullptr, MAKEINTRESOURCEW(32518), IMAGE_ICON,
+                                                               ::GetSystemMetrics(SM_CXSMICON),
+                                                               ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    }
+    return FShield;
+}
+
 int TWindowList::LineOf(TWindowHandle Window) const {
     for (int i = 0; i < FParts.Lines.Count(); ++i)
         if (const TListBoxItem* entry = LineEntry(i); entry && entry->WindowHandle() == Window)
@@ -205,7 +217,7 @@ TWindowList::TLineEnd TWindowList::LineEndOf(int Index, const RECT& Rect) {
         return {TLineEnd::None, {}, {}};
     const TForm& form = FParts.Form;
     // A window of higher rights shows the shield where a pin would be: it cannot be pinned from here.
-    if (FShield && LineElevated(Index))
+    if (LineElevated(Index))
         return {TLineEnd::Shield,
                 ShieldCellOf(Rect.right, Rect.top, Rect.bottom, form.Scale(16), form.Scale(4)),
                 {}};
@@ -259,8 +271,8 @@ void TWindowList::DrawLine(int Index, RECT Rect) {
         return;
     if (end.Kind == TLineEnd::Shield) {
         const int size = end.Cell.Box.Right - end.Cell.Box.Left;
-        ::DrawIconEx(canvas.Handle(), end.Cell.Box.Left, end.Cell.Box.Top, FShield, size, size, 0, nullptr,
-                     DI_NORMAL);
+        ::DrawIconEx(canvas.Handle(), end.Cell.Box.Left, end.Cell.Box.Top, ShieldAt(size), size, size, 0,
+                     nullptr, DI_NORMAL);
         return;
     }
     // In the line's own text colour, which the list chose for the selection and the system's contrast.

@@ -94,6 +94,8 @@ class TWindowList {
     int LineOf(TWindowHandle Window) const;
     // Whether the line's window's program runs with higher rights than this one, asked once for each line.
     bool LineElevated(int Index);
+    // The shield's size as last drawn, in pixels at the main window's DPI; 0 before the first.
+    int ShieldSize() const { return FShieldSize; }
     // Whether the line's title is too wide for the room before its end, so that it shows cut.
     bool TitleCut(int Index);
     void DrawLine(int Index, RECT Rect);
@@ -127,9 +129,14 @@ class TWindowList {
 
     TParts FParts;
     TWindowCalls FCalls;
-    // The system's shield, shared: borrowed, never destroyed. Null where the system has none.
-    HICON FShield = nullptr;
-    // What a window without an icon shows, in its line and its submenu item; shared as the shield is.
+    // The shield, drawn at the size of the line's cell: made again when the main window's DPI changes (it
+    // moved to a monitor of another scale), since a shrunken or stretched image blurs.
+    HICON ShieldAt(int Size);
+    TUniqueIcon FOwnShield;
+    HICON FShield = nullptr; // FOwnShield's, or the system's shared image: borrowed, never destroyed
+    int FShieldSize = 0;
+    // What a window without an icon shows, in its line and its submenu item; the system's, shared: borrowed,
+    // never destroyed.
     HICON FApplicationIcon = nullptr;
     // The submenu's picture of a window without an icon, made once for every such window and refresh.
     TBitmap FApplicationPicture;

@@ -102,6 +102,12 @@ HWND GetShellWindow() {
     return function ? function() : nullptr;
 }
 
+HICON LoadIconWithScaleDown(HINSTANCE Instance, PCWSTR Name, int Width, int Height) {
+    const auto function = Resolve(Functions.LoadIconWithScaleDown);
+    HICON icon = nullptr;
+    return function && SUCCEEDED(function(Instance, Name, Width, Height, &icon)) ? icon : nullptr;
+}
+
 HWND HungWindowFromGhostWindow(HWND Ghost) {
     const auto function = Resolve(Functions.HungWindowFromGhostWindow);
     return function ? function(Ghost) : nullptr;

@@ -29,6 +29,9 @@ struct TFunctions {
     TFunction<decltype(&::AllowSetForegroundWindow)> AllowSetForegroundWindow{L"user32.dll",
                                                                               "AllowSetForegroundWindow"};
     TFunction<decltype(&::GetShellWindow)> GetShellWindow{L"user32.dll", "GetShellWindow"};
+    // comctl32 6, which the manifest brings in: the loaded one is found first.
+    TFunction<HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*)> LoadIconWithScaleDown{
+        L"comctl32.dll", "LoadIconWithScaleDown"};
     // Exported by user32 without a declaration in the headers.
     TFunction<HWND(WINAPI*)(HWND)> HungWindowFromGhostWindow{L"user32.dll", "HungWindowFromGhostWindow"};
     TFunction<HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*)> GetDpiForMonitor{L"shcore.dll",
@@ -80,6 +83,9 @@ HRESULT DwmGetWindowAttribute(HWND Wnd, DWORD Attribute, void* Value, DWORD Size
 void AllowSetForegroundWindow(DWORD ProcessId);
 // The desktop window of the shell (the user's Explorer); 0 when no shell runs, as in a Wine virtual desktop.
 HWND GetShellWindow();
+// The icon resource at exactly the size, made for the caller, who destroys it; null when it cannot be had
+// (comctl32 before version 6).
+HICON LoadIconWithScaleDown(HINSTANCE Instance, PCWSTR Name, int Width, int Height);
 // The hung window the system's stand-in (class "Ghost") shows in its place; 0 when it cannot be told.
 HWND HungWindowFromGhostWindow(HWND Ghost);
 // The effective dots per inch of the monitor; 0 when the system keeps none per monitor (before Windows 8.1).

@@ -1,9 +1,12 @@
 // The notification-area (tray) icon.
 #include "ExtCtrls.h"
 #include "DynCalls.h"
+#include <windowsx.h>
 
 namespace {
 const wchar_t TrayClassName[] = L"KestrowTrayWindow";
+// A second keyboard selection this soon after the menu closed is the echo of the one that opened it.
+constexpr DWORD KeySelectEchoMs = 300;
 } // namespace
 
 TTrayIcon::TTrayIcon(TComponent* AOwner) : TComponent(AOwner) {}
@@ -31,6 +34,7 @@ TTrayIcon::~TTrayIcon() {
     // wait: from here on they reach neither the menu nor the owner's handlers, which may be going too.
     PopupMenu = nullptr;
     OnDblClick = nullptr;
+    OnTaken = nullptr;
     // Without the delete the shell keeps a dead icon until the pointer passes over it.
     if (FVisible && FHandle)
         DeleteIcon();
@@ -50,11 +54,19 @@ NOTIFYICONDATAW TTrayIcon::IconData() const {
     return nid;
 }
 
-void TTrayIcon::AddIcon() {
+bool TTrayIcon::AddIcon() {
     NOTIFYICONDATAW nid = IconData();
     // A refused add is not an error to show: the icon comes when the shell next announces itself.
-    if (!dyn::ShellNotifyIcon(NIM_ADD, &nid))
+    FTaken = dyn::ShellNotifyIcon(NIM_ADD, &nid) != FALSE;
+    if (!FTaken) {
         FAddRefused(L"The shell did not take the tray icon; it is added again when the shell restarts");
+        return false;
+    }
+    // Version 4: Windows 11's keyboard (Win+B, the arrow keys, Enter or Shift+F10) reaches the icon, and
+    // its notices say where the icon is. A shell without it keeps the older notices, which serve as well.
+    nid.uVersion = NOTIFYICON_VERSION_4;
+    FVersion4 = dyn::ShellNotifyIcon(NIM_SETVERSION, &nid) != FALSE;
+    return true;
 }
 
 void TTrayIcon::SetVisible(bool Value) {
@@ -91,26 +103,42 @@ void TTrayIcon::ShowWarning(const String& Title, const String& Text) {
 
 bool TTrayIcon::DeleteIcon() {
     NOTIFYICONDATAW nid = IconData();
+    FTaken = false;
     return dyn::ShellNotifyIcon(NIM_DELETE, &nid) != FALSE;
 }
 
-void TTrayIcon::ShowMenu() {
+void TTrayIcon::ShowMenu(POINT At) {
     if (!PopupMenu)
         return;
-    POINT pt{};
-    ::GetCursorPos(&pt);
     // Without the foreground the menu would not close when the user clicks elsewhere; the WM_NULL, posted as
     // soon as the menu is gone (and so also when the chosen command fails), lets a second click on the icon
     // open it again.
     ::SetForegroundWindow(FHandle);
-    PopupMenu->Popup(pt.x, pt.y, FHandle, [this] { ::PostMessageW(FHandle, WM_NULL, 0, 0); });
+    PopupMenu->Popup(At.x, At.y, FHandle, [this] { ::PostMessageW(FHandle, WM_NULL, 0, 0); });
+    FMenuClosedAt = ::GetTickCount();
 }
 
 LRESULT TTrayIcon::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (Msg == CallbackMessage) {
+        // Version 4 puts the icon's anchor, or the pointer, in wParam; the older notices carry the icon's id.
+        const POINT anchor{GET_X_LPARAM(WParam), GET_Y_LPARAM(WParam)};
         switch (LOWORD(LParam)) {
         case WM_RBUTTONUP:
-            ShowMenu();
+            // Version 4 follows it with WM_CONTEXTMENU, which opens the menu.
+            if (!FVersion4) {
+                POINT pointer{};
+                ::GetCursorPos(&pointer);
+                ShowMenu(pointer);
+            }
+            break;
+        case WM_CONTEXTMENU:
+            if (FVersion4)
+                ShowMenu(anchor);
+            break;
+        case NIN_KEYSELECT:
+            // Enter selects twice: the second, sent while the first's menu was open, opens nothing.
+            if (FVersion4 && ::GetTickCount() - FMenuClosedAt > KeySelectEchoMs)
+                ShowMenu(anchor);
             break;
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONDBLCLK:
@@ -122,9 +150,10 @@ LRESULT TTrayIcon::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         return 0;
     }
     if (Msg == FTaskbarCreated && FTaskbarCreated) {
-        // The shell started again and forgot our icon.
-        if (FVisible)
-            AddIcon();
+        // The shell started again and forgot our icon, or it is up at last after refusing it.
+        const bool taken = FTaken;
+        if (FVisible && AddIcon() && !taken && OnTaken)
+            OnTaken(this);
         return 0;
     }
     return ::DefWindowProcW(Wnd, Msg, WParam, LParam);

@@ -23,6 +23,14 @@ class TTrayIcon : public TComponent, public TWindowTarget {
 
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
+    // The shell holds the icon now: it took the last add. A shell that is busy (just after sign-in) or not
+    // running refuses it; the icon is added again when the taskbar is made (TaskbarCreated).
+    bool Taken() const { return FTaken; }
+    // The shell took the icon after refusing it.
+    TNotifyEvent OnTaken;
+    // The shell speaks the notification area's version 4 with the icon: a keyboard selection and the
+    // context-menu key open the menu at the icon, a right-click at the pointer.
+    bool Version4() const { return FVersion4; }
     // A notification from the icon with the warning icon, which the shell holds back while the user asked for
     // quiet (a full-screen program, a presentation, the first hour after a first sign-in). Nothing while the
     // icon is not shown.
@@ -39,12 +47,17 @@ class TTrayIcon : public TComponent, public TWindowTarget {
 
   private:
     NOTIFYICONDATAW IconData() const;
-    void AddIcon();
+    bool AddIcon();
     bool DeleteIcon();
-    void ShowMenu();
+    // The menu at the point, in screen coordinates.
+    void ShowMenu(POINT At);
 
     HWND FHandle = nullptr;
     bool FVisible = false;
+    bool FTaken = false;
+    bool FVersion4 = false;
+    // When the menu last closed: the shell sends a keyboard selection made with Enter twice.
+    DWORD FMenuClosedAt = 0;
     UINT FTaskbarCreated = 0;
     // Each minimise, and each restart of the shell, asks again.
     TTraceOnce FAddRefused;

@@ -41,7 +41,14 @@ TEST(ProgramTray, MinimiseReopenAndExitFromTheTrayMenu) {
 
     ::PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     ASSERT_TRUE(WaitFor([&] { return IconInTray(tray, TrayIconId); }));
-    ::PostMessageW(tray, msg::TrayCallback, TrayIconId, WM_RBUTTONUP);
+    // A right-click: the program speaks version 4 where the shell does, and then opens its menu on the
+    // WM_CONTEXTMENU that follows; elsewhere on the button's release. Each opens it once.
+    POINT pointer{};
+    ::GetCursorPos(&pointer);
+    ::PostMessageW(tray, msg::TrayCallback, MAKEWPARAM(pointer.x, pointer.y),
+                   MAKELPARAM(WM_RBUTTONUP, TrayIconId));
+    ::PostMessageW(tray, msg::TrayCallback, MAKEWPARAM(pointer.x, pointer.y),
+                   MAKELPARAM(WM_CONTEXTMENU, TrayIconId));
     std::vector<HWND> menus;
     ASSERT_TRUE(WaitFor([&] { return !(menus = OpenMenuWindows(program.Id())).empty(); }));
     ::PostMessageW(menus.front(), WM_CHAR, L'x', 1);

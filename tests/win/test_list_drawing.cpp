@@ -414,7 +414,7 @@ TEST_F(ListDrawing, AnElevatedWindowsLineShowsAShieldAtItsEnd) {
     ShowMainForm();
     ASSERT_TRUE(PumpUntil([] { return AllLinesAre(32); }));
     std::unique_ptr<TPicture> printed = PrintList();
-    const int width = printed->Width();
+    int width = printed->Width();
     const uint32_t window = Rgb(::GetSysColor(COLOR_WINDOW)), text = Rgb(::GetSysColor(COLOR_WINDOWTEXT));
     // Pixels of the end cell that are neither the fill nor the text's ink: the shield's colours.
     auto coloured = [&](const RECT& Line) {
@@ -434,4 +434,15 @@ TEST_F(ListDrawing, AnElevatedWindowsLineShowsAShieldAtItsEnd) {
     const int asks = asked;
     PrintList();
     EXPECT_EQ(asked, asks) << "a line asks once, when it is first painted";
+    // Moved to a monitor of another scale (Wine has one monitor, so the system's notice is given by hand):
+    // the shield is drawn anew at that monitor's DPI, not shrunk or stretched from the system's.
+    EXPECT_EQ(AppForm->WindowList().ShieldSize(), AppForm->Scale(16));
+    const UINT dpi = ::MulDiv(AppForm->Scale(96), 3, 2);
+    RECT bounds{};
+    ::GetWindowRect(AppForm->Handle(), &bounds);
+    ::SendMessageW(AppForm->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&bounds));
+    printed = PrintList();
+    width = printed->Width();
+    EXPECT_EQ(AppForm->WindowList().ShieldSize(), ::MulDiv(16, int(dpi), 96));
+    EXPECT_GT(coloured(LineRect(LineOf(raised))), AppForm->Scale(16)) << "no shield at the new scale";
 }

@@ -10,9 +10,18 @@
 namespace {
 const UINT TrayCallback = TTrayIcon::CallbackMessage;
 
-// The tray icon's mouse notification as the shell delivers it: the mouse message in the low word.
+// The tray icon's mouse notification as the shell delivers it: the mouse message in the low word, the icon's
+// id above it, the pointer in wParam (version 4; the older notices carry the id there). A right-click ends,
+// in version 4, with WM_CONTEXTMENU, which the older notices do not send.
 void TrayMouse(UINT MouseMessage) {
-    ::SendMessageW(AppForm->trayIcon->Handle(), TrayCallback, TTrayIcon::IconId, MouseMessage);
+    POINT pointer{};
+    ::GetCursorPos(&pointer);
+    const HWND icon = AppForm->trayIcon->Handle();
+    ::SendMessageW(icon, TrayCallback, MAKEWPARAM(pointer.x, pointer.y),
+                   MAKELPARAM(MouseMessage, TTrayIcon::IconId));
+    if (MouseMessage == WM_RBUTTONUP && AppForm->trayIcon->Version4())
+        ::SendMessageW(icon, TrayCallback, MAKEWPARAM(pointer.x, pointer.y),
+                       MAKELPARAM(WM_CONTEXTMENU, TTrayIcon::IconId));
     PumpMessages(50);
 }
 
@@ -425,4 +434,88 @@ TEST_F(Tray, APinRefusedWhileInTheTrayIsSaidByTheIcon) {
     EXPECT_TRUE(calls.empty()) << "the tray said a refusal while the main window showed";
     ASSERT_TRUE(AppForm->RefusalHint() && AppForm->RefusalHint()->Shown());
     const_cast<TBalloonHint*>(AppForm->RefusalHint())->Hide();
+}
+
+namespace {
+// The shell as Windows 11 has it: it speaks version 4 with the icon (Wine's may not), and, while Busy, it
+// does not take an icon at all.
+struct TShell {
+    static inline bool Busy = false;
+    static inline std::vector<UINT> Versions;
+    static BOOL WINAPI NotifyIcon(DWORD Message, NOTIFYICONDATAW* Data) {
+        if (Message == NIM_ADD && Busy)
+            return FALSE;
+        if (Message == NIM_SETVERSION) {
+            Versions.push_back(Data->uVersion);
+            return TRUE;
+        }
+        return ::Shell_NotifyIconW(Message, Data);
+    }
+};
+
+void TrayNotice(UINT Event, POINT At) {
+    ::SendMessageW(AppForm->trayIcon->Handle(), TrayCallback, MAKEWPARAM(At.x, At.y),
+                   MAKELPARAM(Event, TTrayIcon::IconId));
+}
+} // namespace
+
+// Version 4: Windows 11's keyboard reaches the icon. A keyboard selection and the context-menu key open the
+// menu at the icon's anchor that the shell names, never at the pointer; Enter, which the shell says twice,
+// opens it once; a right button's release waits for the WM_CONTEXTMENU that follows it; a single left click
+// (NIN_SELECT) opens nothing.
+TEST_F(Tray, Version4OpensTheMenuAtTheIconFromTheKeyboard) {
+    TShell::Versions.clear();
+    TShell::Busy = false;
+    dyn::TStandIn standIn(dyn::Functions.ShellNotifyIconW, &TShell::NotifyIcon);
+    Minimise();
+    ASSERT_TRUE(AppForm->trayIcon->Version4());
+    EXPECT_EQ(TShell::Versions, std::vector<UINT>{NOTIFYICON_VERSION_4});
+    int opened = 0;
+    const TNotifyEvent popup = AppForm->pmeuTray->OnPopup;
+    AppForm->pmeuTray->OnPopup = [&opened, popup](TObject* Sender) {
+        ++opened;
+        popup(Sender);
+    };
+    ::SetCursorPos(100, 100);
+    for (const UINT event : {UINT(NIN_KEYSELECT), UINT(WM_CONTEXTMENU)}) {
+        SCOPED_TRACE(event == NIN_KEYSELECT ? "keyboard selection" : "context-menu key");
+        PumpMessages(400);
+        TMenuDriver driver({{WM_KEYDOWN, VK_ESCAPE}});
+        TrayNotice(event, {300, 200});
+        const TMenuDriver::TSeen seen = driver.Seen();
+        ASSERT_TRUE(seen.Opened);
+        EXPECT_EQ(seen.Rect.left, 300);
+        EXPECT_EQ(seen.Rect.top, 200);
+    }
+    PumpMessages(400);
+    opened = 0;
+    {
+        TMenuDriver driver({{WM_KEYDOWN, VK_ESCAPE}});
+        TrayNotice(NIN_KEYSELECT, {300, 200});
+        TrayNotice(NIN_KEYSELECT, {300, 200});
+    }
+    EXPECT_EQ(opened, 1) << "Enter's echo opened the menu again";
+    opened = 0;
+    TrayNotice(NIN_SELECT, {300, 200});
+    TrayNotice(WM_RBUTTONUP, {300, 200});
+    PumpMessages(100);
+    EXPECT_EQ(opened, 0);
+    AppForm->pmeuTray->OnPopup = popup;
+    EXPECT_TRUE(InTray());
+}
+
+// A shell too busy to take the icon (just after sign-in) leaves the main window minimised on the taskbar, so
+// that something of the program stays on screen; once the taskbar is made again and takes the icon, the
+// window leaves the taskbar for it.
+TEST_F(Tray, AnIconTheShellDoesNotTakeLeavesTheWindowOnTheTaskbarUntilItDoes) {
+    TShell::Busy = true;
+    dyn::TStandIn standIn(dyn::Functions.ShellNotifyIconW, &TShell::NotifyIcon);
+    Minimise();
+    EXPECT_TRUE(AppForm->Visible()) << "nothing of the program is on screen";
+    EXPECT_TRUE(::IsIconic(AppForm->Handle()));
+    EXPECT_FALSE(IconShown());
+    TShell::Busy = false;
+    ::SendMessageW(AppForm->trayIcon->Handle(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    PumpMessages(50);
+    EXPECT_TRUE(InTray());
 }
