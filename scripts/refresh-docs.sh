@@ -23,7 +23,8 @@ showcase_screenshot() {
     wait "$pid"
 }
 
-# tray_screenshot <png>: beside notepad, pinned with F8, the program minimised to the notification area and its
+# tray_screenshot <png>: beside notepad, pinned with F8 (the sign at notepad saved as docs/screenshot-sign.png),
+# the program minimised to the notification area and its
 # tray menu opened by a right click on the icon, the pointer on "置顶切换(&W)" so that its submenu shows notepad's
 # check mark; the bottom of the desktop with the taskbar.
 tray_screenshot() {
@@ -40,6 +41,10 @@ tray_screenshot() {
     xdotool mousemove $((x + w / 2)) $((y + 8)) click 1
     sleep 0.5
     xdotool key F8
+    # The sign that says so, beside notepad's title bar for about a second.
+    sleep 0.3
+    import -display "$DISPLAY" -window root -crop 420x150+$((x + w > 420 ? x + w - 420 : 0))+$((y > 90 ? y - 90 : 0)) \
+        +repage "$ROOT/docs/screenshot-sign.png"
     sleep 0.5
     wine "$WINTOOL" minimize "$TITLE"
     sleep 1.5
@@ -70,4 +75,4 @@ wine_prefix_144dpi >/dev/null
     WINEPREFIX=$(wine_prefix_144dpi) showcase_screenshot "$ROOT/docs/screenshot-144dpi.png"
 )
 bash "$ROOT/scripts/screenshot-list.sh" "$ROOT/docs/screenshot-list.png"
-echo "Renewed: docs/screenshot-main.png docs/screenshot-tray.png docs/screenshot-144dpi.png docs/screenshot-list.png"
+echo "Renewed: docs/screenshot-main.png docs/screenshot-sign.png docs/screenshot-tray.png docs/screenshot-144dpi.png docs/screenshot-list.png"

@@ -191,6 +191,12 @@ inline void RefusePinsAsForAnAdministratorsWindow() {
     });
 }
 
+// The tray notice that opens the icon's menu, as the shell sends it for a right-click: WM_CONTEXTMENU where
+// the icon speaks version 4 (the WM_RBUTTONUP before it opens nothing there), the button's release elsewhere.
+inline UINT TrayMenuNotice() {
+    return AppForm->trayIcon->Version4() ? WM_CONTEXTMENU : WM_RBUTTONUP;
+}
+
 // The words of the refusal's balloon, as its tooltip holds them.
 inline std::wstring RefusalText() {
     wchar_t text[256] = {};

@@ -115,7 +115,7 @@ class Reentrancy : public AppFixture {
         keys.push_back({WM_KEYDOWN, VK_RETURN});
         TMenuDriver driver(keys, Meanwhile);
         ::SendMessageW(AppForm->trayIcon->Handle(), TTrayIcon::CallbackMessage, TTrayIcon::IconId,
-                       WM_RBUTTONUP);
+                       TrayMenuNotice());
         ASSERT_TRUE(driver.Seen().Opened);
     }
     // Registry and band agree, and the registry holds the window at most once.
@@ -309,10 +309,10 @@ TEST_F(Reentrancy, APopupAskedForWhileAMenuIsOpenDoesNothing) {
         std::function<void()> Request; // sent from another thread while the menu shows
     } cases[] = {
         {"tray right click",
-         [tray] {
+         [tray, notice = TrayMenuNotice()] {
              DWORD_PTR ignored;
-             ::SendMessageTimeoutW(tray, TTrayIcon::CallbackMessage, TTrayIcon::IconId, WM_RBUTTONUP,
-                                   SMTO_NORMAL, 1000, &ignored);
+             ::SendMessageTimeoutW(tray, TTrayIcon::CallbackMessage, TTrayIcon::IconId, notice, SMTO_NORMAL,
+                                   1000, &ignored);
          }},
         {"list menu",
          [form, list] {

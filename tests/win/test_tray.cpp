@@ -330,11 +330,11 @@ TEST_F(Tray, TrayNotificationsDuringTheEndReachNoHandler) {
     };
     AppForm->trayIcon->OnDblClick = count;
     AppForm->pmeuTray->OnPopup = count;
-    std::thread sender([&] {
+    std::thread sender([&, menuNotice = TrayMenuNotice()] {
         for (UINT i = 0; !stop && ::IsWindow(tray); ++i) {
             DWORD_PTR ignored;
             if (::SendMessageTimeoutW(tray, TrayCallback, TTrayIcon::IconId,
-                                      i % 2 ? WM_RBUTTONUP : WM_LBUTTONDBLCLK, SMTO_NORMAL, 100, &ignored) &&
+                                      i % 2 ? menuNotice : WM_LBUTTONDBLCLK, SMTO_NORMAL, 100, &ignored) &&
                 ending)
                 ++sent;
             // A menu opened all the same must not hold the end for good.
