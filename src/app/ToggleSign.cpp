@@ -1,5 +1,6 @@
 // The sign at a window after a toggle.
 #include "ToggleSign.h"
+#include "DynCalls.h"
 #include "ListGeometry.h"
 #include "Placement.h"
 #include "WindowManager.h"
@@ -35,8 +36,14 @@ void TToggleSign::Show(TWindowHandle Window, TSays Says, const wchar_t* Words) {
     const int pin = Says == TSays::Pinned ? Scaled(DesignPinWidth) + margin : 0;
     const int width = margin + pin + int(text.cx) + margin;
     const int height = Scaled(DesignHeight);
+    // The title bar's height at the monitor's DPI; before Windows 10's 1607 update, the system's, scaled.
+    int title = dyn::GetSystemMetricsForDpi(SM_CYCAPTION, FDpi) +
+                dyn::GetSystemMetricsForDpi(SM_CYSIZEFRAME, FDpi) +
+                dyn::GetSystemMetricsForDpi(SM_CXPADDEDBORDER, FDpi);
+    if (title == 0)
+        title = Scaled(DesignTitleHeight);
     const Placement::TPoint at =
-        Placement::BesideTitleBar(where.Window, where.WorkArea, width, height, Scaled(DesignGap));
+        Placement::BesideTitleBar(where.Window, where.WorkArea, width, height, Scaled(DesignGap), title);
     FWindow.ShowAt({at.X, at.Y, at.X + width, at.Y + height}, ShowMs);
 }
 

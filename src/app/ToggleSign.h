@@ -20,9 +20,10 @@ class TToggleSign {
     void Show(TWindowHandle Window, TSays Says, const wchar_t* Words = nullptr);
     // How long a sign shows.
     static constexpr UINT ShowMs = 1200;
-    // Its measures at 96 dpi: the height, the margins, the gap to the window, the font, the pin.
+    // Its measures at 96 dpi: the height, the margins, the gap to the window, the font, the pin; and a title
+    // bar's height where the system cannot tell it at the monitor's DPI.
     static constexpr int DesignHeight = 30, DesignMargin = 8, DesignGap = 4, DesignFontHeight = 15,
-                         DesignPinWidth = 10, DesignPinHeight = 16;
+                         DesignPinWidth = 10, DesignPinHeight = 16, DesignTitleHeight = 31;
     const TSignWindow& Window() const { return FWindow; }
     const std::wstring& Text() const { return FText; }
     UINT Dpi() const { return FDpi; }

@@ -82,7 +82,7 @@ TEST(Placement, TheMainWindowShowsWhollyOnOneMonitor) {
 
 TEST(Placement, TheSignShowsBesideTheTitleBarAndOnScreen) {
     const TRect work{0, 0, 1920, 1040};
-    constexpr int32_t w = 120, h = 30, gap = 4;
+    constexpr int32_t w = 120, h = 30, gap = 4, title = 31;
     const struct {
         const char* Name;
         TRect Window;
@@ -90,8 +90,8 @@ TEST(Placement, TheSignShowsBesideTheTitleBarAndOnScreen) {
         TPoint Expected;
     } rows[] = {
         {"above the top-right corner", {400, 300, 1000, 800}, work, {880, 266}},
-        {"at the top of the monitor: just inside the top edge", {400, 0, 1000, 800}, work, {880, 4}},
-        {"maximised, its frame beyond the work area", {-8, -8, 1928, 1048}, work, {1800, 4}},
+        {"at the top of the monitor: just below the title bar", {400, 0, 1000, 800}, work, {880, 35}},
+        {"maximised, its frame beyond the work area", {-8, -8, 1928, 1048}, work, {1800, 35}},
         {"past the right edge: pulled in", {1500, 300, 2100, 800}, work, {1800, 266}},
         {"narrower than the sign, at the left edge", {-50, 300, 50, 400}, work, {0, 266}},
         {"below the work area: pulled up", {400, 1100, 1000, 1300}, work, {880, 1010}},
@@ -99,11 +99,11 @@ TEST(Placement, TheSignShowsBesideTheTitleBarAndOnScreen) {
         {"on a monitor above the primary, at its top",
          {100, -1080, 700, -500},
          {0, -1080, 1920, 0},
-         {580, -1076}},
+         {580, -1045}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
-        const TPoint at = BesideTitleBar(row.Window, row.WorkArea, w, h, gap);
+        const TPoint at = BesideTitleBar(row.Window, row.WorkArea, w, h, gap, title);
         EXPECT_EQ(at.X, row.Expected.X);
         EXPECT_EQ(at.Y, row.Expected.Y);
         EXPECT_TRUE(row.WorkArea.Contains({at.X, at.Y, at.X + w, at.Y + h}));

@@ -51,13 +51,15 @@ inline TPoint FirstPlace(int32_t Width, int32_t Height, const TRect& Desktop,
 }
 // Where a sign Width x Height shows beside a window's title bar: above the window's top-right corner, its
 // right edge on the window's, Gap apart; where the work area leaves no room above (a window at the top of its
-// monitor, or maximised), just inside the window's top edge. Always within the work area.
+// monitor, or maximised), just below the title bar (TitleHeight from the window's top, or from the work
+// area's where the window's frame lies beyond it), so that the caption's buttons stay in sight. Always within
+// the work area.
 constexpr TPoint BesideTitleBar(const TRect& Window, const TRect& WorkArea, int32_t Width, int32_t Height,
-                                int32_t Gap) {
+                                int32_t Gap, int32_t TitleHeight) {
     int32_t x = Window.Right - Width;
     int32_t y = Window.Top - Gap - Height;
     if (y < WorkArea.Top)
-        y = (Window.Top > WorkArea.Top ? Window.Top : WorkArea.Top) + Gap;
+        y = (Window.Top > WorkArea.Top ? Window.Top : WorkArea.Top) + TitleHeight + Gap;
     const auto clamp = [](int32_t Value, int32_t Low, int32_t High) {
         return Value > High ? High : Value < Low ? Low : Value;
     };
