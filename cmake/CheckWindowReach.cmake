@@ -1,6 +1,7 @@
-# Fails when a unit other than the window manager (src/app/WindowManager.cpp, and src/app/WindowCatalogue.cpp
-# for what a refresh lists) calls a user32 function that reaches another program's window; names each call
-# found by file, line and function.
+# Fails when a unit other than the window manager's three (src/app/WindowManager.cpp; src/app/WindowCatalogue.cpp
+# for what a refresh lists; src/app/Processes.cpp for the copies of the program and the rights of a window's
+# program) calls a user32 function that reaches another program's window; names each call found by file, line
+# and function.
 #   cmake -DROOT=<source dir> -P CheckWindowReach.cmake
 #
 # Scope. src/app and src/Kestrow.cpp are checked against the whole list. The component layer moves, raises,

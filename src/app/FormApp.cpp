@@ -12,6 +12,14 @@ TAppForm* AppForm = nullptr;
 namespace {
 using THandler = void (TAppForm::*)(TObject*);
 
+// The menu item a click handler was called for: only menu items call these handlers, and never without one.
+TMenuItem& ChosenItem(TObject* Sender) {
+    auto* item = CheckedCast<TMenuItem>(Sender);
+    if (!item)
+        throw EInvalidCast();
+    return *item;
+}
+
 // A handler of the form as an event; null stays null.
 TNotifyEvent Bind(TAppForm& Form, THandler Handler) {
     if (!Handler)
@@ -340,10 +348,7 @@ void TAppForm::PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal
 }
 
 void TAppForm::WinProcItemClick(TObject* Sender) {
-    auto* item = CheckedCast<TMenuItem>(Sender);
-    if (!item)
-        throw EInvalidCast();
-    const TWindowHandle window = HandleFromTag(item->Tag);
+    const TWindowHandle window = HandleFromTag(ChosenItem(Sender).Tag);
     if (!FShell.Contains(window))
         ToggleWithSign(window);
 }
@@ -390,10 +395,7 @@ void TAppForm::miRestoreAllClick(TObject*) {
 }
 
 void TAppForm::miOpacityClick(TObject* Sender) {
-    auto* item = CheckedCast<TMenuItem>(Sender);
-    if (!item)
-        throw EInvalidCast();
-    SetSelectedOpacity(int(item->Tag));
+    SetSelectedOpacity(int(ChosenItem(Sender).Tag));
 }
 
 void TAppForm::miPickClick(TObject*) {

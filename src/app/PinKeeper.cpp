@@ -85,9 +85,15 @@ std::vector<TWindowHandle> TPinKeeper::Pinned() const {
 PinLife::TMarkOwner TPinKeeper::OwnerOf(const Marks::TPinMark& Mark) const {
     if (Mark.Band == Marks::TBand::None)
         return PinLife::TMarkOwner::None;
-    if (Marks::MadeBy(Mark, FCopy))
+    switch (Marks::CopyStateOf(Mark.Copy, FCopy, FCalls.CopyRuns)) {
+    case Marks::TCopyState::ThisCopy:
         return PinLife::TMarkOwner::ThisCopy;
-    return FCalls.CopyRuns(Mark.Copy) ? PinLife::TMarkOwner::RunningCopy : PinLife::TMarkOwner::EndedCopy;
+    case Marks::TCopyState::Running:
+        return PinLife::TMarkOwner::RunningCopy;
+    case Marks::TCopyState::Ended:
+        break;
+    }
+    return PinLife::TMarkOwner::EndedCopy;
 }
 
 bool TPinKeeper::Toggle(TWindowHandle Window, bool HigherRights) {
@@ -366,7 +372,7 @@ void TPinKeeper::TakeUpEarlierPins(const std::vector<TWindowHandle>& Windows) {
 
 bool TPinKeeper::CopyEnded() {
     std::vector<uint64_t> running = FCalls.RunningCopies();
-    std::erase(running, FCopy & Marks::PinMarkCopyMask);
+    std::erase_if(running, [this](uint64_t Copy) { return Marks::SameCopy(Copy, FCopy); });
     bool ended = false;
     for (const uint64_t copy : FOtherCopies)
         ended = ended || std::find(running.begin(), running.end(), copy) == running.end();

@@ -94,7 +94,8 @@ void GiveBack(const TCalls& Calls, const TJob& Job) noexcept {
         return;
     }
     // Its look comes back at once, without asking the window; only the style bit needs its thread.
-    if (!Calls.SetLayeredAttributes(window, 0, 255, Marks::AlphaFlag))
+    if (constexpr Marks::TLook half = Marks::HalfGivenBackLook();
+        !Calls.SetLayeredAttributes(window, half.Key, half.Alpha, half.Flags))
         DebugTrace(L"See-through: not made opaque");
     // A hung window would hold this thread, and every window queued behind it, for good.
     if (!Calls.Answers(window)) {
@@ -287,7 +288,7 @@ void TSeeThrough::Restore(TWindowHandle Window) {
     if (!found) {
         // A window an ended copy left see-through is within reach of every way back to its own look.
         if (const uint64_t copy = FCalls.Record(Window, CopyProperty);
-            copy && copy != FCopy && !FCalls.CopyRuns(copy))
+            copy && Marks::CopyStateOf(copy, FCopy, FCalls.CopyRuns) == Marks::TCopyState::Ended)
             GiveBackEarlier(Window);
         return;
     }
@@ -327,7 +328,7 @@ void TSeeThrough::GiveBackOrphans(const std::vector<TWindowHandle>& Windows) {
         if (!copy && !FCalls.Record(window, OwnStateProperty))
             continue;
         // A record of this copy's is a form's of this process, given back when that form went.
-        if (copy == FCopy || (copy && FCalls.CopyRuns(copy)))
+        if (copy && Marks::CopyStateOf(copy, FCopy, FCalls.CopyRuns) != Marks::TCopyState::Ended)
             continue;
         GiveBackEarlier(window);
     }

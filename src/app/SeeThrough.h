@@ -81,7 +81,7 @@ class TSeeThrough : public TWindowTarget {
     // Posted by the unit's thread to its window: the window in WParam did not take its transparency.
     static constexpr UINT CM_SEETHROUGHREFUSED = msg::SeeThroughRefused;
 
-    // What the unit's thread shares with this object; known only to the unit.
+    // What the unit's thread shares with this object; defined in SeeThrough.cpp, where the thread is.
     struct TShared;
 
   protected:

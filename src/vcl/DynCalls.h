@@ -16,8 +16,8 @@ template <class F> struct TFunction {
 };
 
 // The functions behind the calls below. A cache of the system's addresses, the same for the whole process,
-// and constant-initialised, so no guard or lock comes with it: the program calls these from its one
-// user-interface thread. A function the system headers declare for the oldest system supported is typed by
+// and constant-initialised, so no guard or lock comes with it: the program calls these from its user-interface
+// thread only (the see-through unit's thread calls none of them). A function the system headers declare for the oldest system supported is typed by
 // that declaration, so a wrong signature does not compile; the newer ones are written out.
 struct TFunctions {
     TFunction<UINT(WINAPI*)(HWND)> GetDpiForWindow{L"user32.dll", "GetDpiForWindow"};

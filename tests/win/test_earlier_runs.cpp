@@ -303,5 +303,19 @@ TEST_F(EarlierRuns, ACopyRunsOnlyWhileItsWindowNamesItsProcessAndStart) {
     AppFixture::TearDown();
     EXPECT_FALSE(Processes::ProgramCopyRuns(self));
     AppFixture::SetUp();
+    // A top-level window of the beacon's class and property is anyone's to make: only a message-only window,
+    // which no other program's window list reaches, names a copy.
+    const uint64_t decoy = self ^ (uint64_t(1) << 22);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = Processes::CopyWindowClass;
+    ::RegisterClassW(&wc);
+    const HWND topLevel = ::CreateWindowExW(0, Processes::CopyWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                            nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(topLevel);
+    SetProperty(topLevel, Processes::RunningCopyProperty, decoy);
+    EXPECT_FALSE(Processes::ProgramCopyRuns(decoy)) << "a top-level window was taken for a copy's";
+    ::DestroyWindow(topLevel);
 }
 } // namespace

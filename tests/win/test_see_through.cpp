@@ -6,6 +6,7 @@
 #include "DebugOutput.h"
 #include "TargetProcess.h"
 #include <cstdio>
+#include <tuple>
 
 namespace {
 // A window's layered state as any program reads it.
@@ -296,6 +297,26 @@ TEST_F(SeeThrough, AGiveBackTheWindowManagerRefusesKeepsTheRecordAndLeavesATrace
     EXPECT_TRUE(::GetPropW(Plain, TSeeThrough::OwnStateProperty) &&
                 ::GetPropW(Plain, TSeeThrough::CopyProperty));
     EXPECT_EQ(trace.Count({"layered style kept", "error 5"}), 1u);
+
+    // A window layered of its own gets its own attributes back, not its style: that call refused, the records
+    // stay as well.
+    calls.SetLayeredAttributes = [](TWindowHandle Window, COLORREF Key, BYTE Alpha, DWORD Flags) {
+        // The level is set; the give-back of the window's own alpha is refused.
+        if (Alpha == BYTE(::MulDiv(255, 70, 100)))
+            return WindowManager::SetLayeredAttributes(Window, Key, Alpha, Flags);
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    };
+    AppForm->SeeThrough().SetWindowCalls(calls);
+    ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(Layered)));
+    ChooseOpacity(Layered, 70);
+    ASSERT_TRUE(Settled());
+    ASSERT_EQ(LayeredState(Layered).Alpha, AlphaOf(70));
+    ChooseOpacity(Layered, 100);
+    ASSERT_TRUE(Settled());
+    EXPECT_TRUE(::GetPropW(Layered, TSeeThrough::OwnStateProperty) &&
+                ::GetPropW(Layered, TSeeThrough::CopyProperty))
+        << "the records went though the window kept the program's look";
 }
 
 namespace {
@@ -491,4 +512,27 @@ TEST_F(SeeThrough, TheEndWaitsForAStallingWindowAboutASecondAndLeavesItsRecord) 
     EXPECT_TRUE(CarriesRecord(wnd)) << "kept for the next start";
     EXPECT_EQ(LayeredState(Plain), TLayeredState{});
     EXPECT_FALSE(CarriesRecord(Plain));
+}
+
+// A window keyed by colour of its own (LWA_COLORKEY with an alpha, set from outside as its program would)
+// keeps its key at every see-through level and gets its key and alpha back whole.
+TEST_F(SeeThrough, AColourKeyedWindowKeepsItsKeyAtALevelAndGetsItBack) {
+    constexpr COLORREF key = RGB(0, 255, 0);
+    ::SetLayeredWindowAttributes(Layered, key, 200, LWA_COLORKEY | LWA_ALPHA);
+    const auto keyOf = [this] {
+        COLORREF shown = 0;
+        BYTE alpha = 0;
+        DWORD flags = 0;
+        ::GetLayeredWindowAttributes(Layered, &shown, &alpha, &flags);
+        return std::tuple{shown, alpha, flags};
+    };
+    ASSERT_EQ(keyOf(), std::tuple(key, BYTE(200), DWORD(LWA_COLORKEY | LWA_ALPHA)));
+    ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(Layered)));
+    ChooseOpacity(Layered, 70);
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(keyOf(), std::tuple(key, AlphaOf(70), DWORD(LWA_COLORKEY | LWA_ALPHA))) << "the key was lost";
+    ChooseOpacity(Layered, 100);
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(keyOf(), std::tuple(key, BYTE(200), DWORD(LWA_COLORKEY | LWA_ALPHA)));
+    EXPECT_FALSE(CarriesRecord(Layered));
 }

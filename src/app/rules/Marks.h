@@ -43,6 +43,18 @@ constexpr bool MadeBy(const TPinMark& Mark, uint64_t Copy) {
     return Mark.Band != TBand::None && Mark.Copy == (Copy & PinMarkCopyMask);
 }
 
+// Whose a copy value (a pin mark's, a see-through record's) is, as this copy sees it: two values name the
+// same copy when they agree to a pin mark's 4 ms. The one place a copy is judged to have ended.
+enum class TCopyState : uint8_t { ThisCopy, Running, Ended };
+constexpr bool SameCopy(uint64_t A, uint64_t B) {
+    return (A & PinMarkCopyMask) == (B & PinMarkCopyMask);
+}
+template <typename TRuns> TCopyState CopyStateOf(uint64_t Copy, uint64_t ThisCopy, TRuns Runs) {
+    if (SameCopy(Copy, ThisCopy))
+        return TCopyState::ThisCopy;
+    return Runs(Copy) ? TCopyState::Running : TCopyState::Ended;
+}
+
 // The opacities offered for a see-through window, in percent, from opaque down, and the alpha each sets.
 inline constexpr int SeeThroughLevels[] = {100, 90, 80, 70, 60, 50};
 // Rounded half up, as MulDiv(255, Percent, 100) rounds.
