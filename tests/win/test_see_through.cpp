@@ -286,6 +286,13 @@ bool RefusingToDropLayeredStyle(TWindowHandle Window, bool Layered) {
 TEST_F(SeeThrough, AGiveBackTheWindowManagerRefusesKeepsTheRecordAndLeavesATrace) {
     TSeeThrough::TWindowCalls calls = AppForm->SeeThrough().WindowCalls();
     calls.SetLayeredStyle = RefusingToDropLayeredStyle;
+    // The layered window's own alpha (200) is refused when it is given back; every other look goes through.
+    calls.SetLayeredAttributes = [](TWindowHandle Window, COLORREF Key, BYTE Alpha, DWORD Flags) {
+        if (Alpha != 200)
+            return WindowManager::SetLayeredAttributes(Window, Key, Alpha, Flags);
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    };
     AppForm->SeeThrough().SetWindowCalls(calls);
     ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(Plain)));
     ChooseOpacity(Plain, 60);
@@ -298,16 +305,8 @@ TEST_F(SeeThrough, AGiveBackTheWindowManagerRefusesKeepsTheRecordAndLeavesATrace
                 ::GetPropW(Plain, TSeeThrough::CopyProperty));
     EXPECT_EQ(trace.Count({"layered style kept", "error 5"}), 1u);
 
-    // A window layered of its own gets its own attributes back, not its style: that call refused, the records
-    // stay as well.
-    calls.SetLayeredAttributes = [](TWindowHandle Window, COLORREF Key, BYTE Alpha, DWORD Flags) {
-        // The level is set; the give-back of the window's own alpha is refused.
-        if (Alpha == BYTE(::MulDiv(255, 70, 100)))
-            return WindowManager::SetLayeredAttributes(Window, Key, Alpha, Flags);
-        ::SetLastError(ERROR_ACCESS_DENIED);
-        return false;
-    };
-    AppForm->SeeThrough().SetWindowCalls(calls);
+    // A window layered of its own gets its own attributes back, not its style: that call refused (the
+    // calls set before the unit's thread started above), the records stay as well.
     ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(Layered)));
     ChooseOpacity(Layered, 70);
     ASSERT_TRUE(Settled());
@@ -317,6 +316,7 @@ TEST_F(SeeThrough, AGiveBackTheWindowManagerRefusesKeepsTheRecordAndLeavesATrace
     EXPECT_TRUE(::GetPropW(Layered, TSeeThrough::OwnStateProperty) &&
                 ::GetPropW(Layered, TSeeThrough::CopyProperty))
         << "the records went though the window kept the program's look";
+    EXPECT_EQ(LayeredState(Layered).Alpha, AlphaOf(70));
 }
 
 namespace {
