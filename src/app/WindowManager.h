@@ -1,8 +1,8 @@
-// The calls the program makes on other programs' windows, with the arguments it passes, in one place: the band
-// and the short wait for it, the probes, the owner tree and the window at a screen point, who a window belongs
-// to, whether it is alive, cloaked or in front, bringing it forward and asking it to close, its layered state and
-// the records kept on it, the pin mark, the shell's windows and the system's stand-in for a hung window, and
-// where a window is on the desk (its monitor's work area and DPI).
+// The calls the program makes on other programs' windows, with the arguments it passes, in one place: the
+// band and the short wait for it, the probes, the owner tree and the window at a screen point, who a window
+// belongs to, whether it is alive, cloaked or in front, bringing it forward and asking it to close, its
+// layered state and the records kept on it, the pin mark, the shell's windows and the system's stand-in for a
+// hung window, and where a window is on the desk (its monitor's work area and DPI).
 #pragma once
 #include "Marks.h"
 #include "Placement.h"

@@ -16,9 +16,10 @@ template <class F> struct TFunction {
 };
 
 // The functions behind the calls below. A cache of the system's addresses, the same for the whole process,
-// and constant-initialised, so no guard or lock comes with it: the program calls these from its user-interface
-// thread only (the see-through unit's thread calls none of them). A function the system headers declare for the oldest system supported is typed by
-// that declaration, so a wrong signature does not compile; the newer ones are written out.
+// and constant-initialised, so no guard or lock comes with it: the program calls these from its
+// user-interface thread only (the see-through unit's thread calls none of them). A function the system
+// headers declare for the oldest system supported is typed by that declaration, so a wrong signature does not
+// compile; the newer ones are written out.
 struct TFunctions {
     TFunction<UINT(WINAPI*)(HWND)> GetDpiForWindow{L"user32.dll", "GetDpiForWindow"};
     TFunction<decltype(&::Shell_NotifyIconW)> ShellNotifyIconW{L"shell32.dll", "Shell_NotifyIconW"};
