@@ -314,7 +314,9 @@ void TAppForm::ToggleWindowAt(TWindowHandle Window) {
         if (const TWindowHandle hung = WindowManager::HungWindowBehind(Window)) {
             ToggleWithSign(hung);
         } else {
-            PinStateChanged(Window, TPinChange::Refused, TRefusal::NotAnswering);
+            // Nothing was asked of the registry: only the user is told.
+            if (FRefusal)
+                FRefusal->Say(TRefusal::NotAnswering);
             FSign.Show(Window, TToggleSign::TSays::Refused, TRefusalNotice::Words(TRefusal::NotAnswering));
         }
         return;

@@ -191,7 +191,10 @@ DWORD TPinKeeper::Demote(TWindowHandle Window, bool Activate) {
 }
 
 bool TPinKeeper::Unpin(TWindowHandle Window) {
-    const PinLife::TDecision decision = PinLife::UnpinAsked(Record(Window)->Life);
+    const TPinRecord* record = Record(Window);
+    if (!record)
+        return false;
+    const PinLife::TDecision decision = PinLife::UnpinAsked(record->Life);
     // The window's own move is asked for first: it is what the user waits for. One the system will not move
     // stays pinned, and the user hears why; a closed one is let go.
     if (decision.Has(PinLife::AskNormal)) {
@@ -211,7 +214,7 @@ bool TPinKeeper::Unpin(TWindowHandle Window) {
         if (pinned == Window || (root && FCalls.RootOwnerOf(pinned) == root))
             tree.push_back(pinned);
     for (const TWindowHandle window : tree)
-        if (window != Window && PinLife::UnpinAsked(Record(window)->Life).Has(PinLife::AskNormal))
+        if (window != Window && AsksNormalBand(window))
             Demote(window, false);
     // As with a pin, the screen is given a moment to catch up with the toggle. No check runs during the wait
     // (it comes by posted messages, the wait lets only sent ones in), and a toggle of this window is refused,
@@ -225,11 +228,17 @@ bool TPinKeeper::Unpin(TWindowHandle Window) {
     return false;
 }
 
+bool TPinKeeper::AsksNormalBand(TWindowHandle Window) const {
+    // Looked up afresh for each window: a request to a window of this thread runs handlers of ours.
+    const TPinRecord* record = Record(Window);
+    return record && PinLife::UnpinAsked(record->Life).Has(PinLife::AskNormal);
+}
+
 void TPinKeeper::UnpinAll() {
     std::vector<TWindowHandle> windows = Pinned();
     std::erase_if(windows, [this](TWindowHandle Window) { return !IsPinned(Window) || Toggling(Window); });
     for (const TWindowHandle window : windows)
-        if (PinLife::UnpinAsked(Record(window)->Life).Has(PinLife::AskNormal))
+        if (AsksNormalBand(window))
             Demote(window, false);
     for (const TWindowHandle window : windows)
         Remove(window, true);

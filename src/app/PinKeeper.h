@@ -151,6 +151,8 @@ class TPinKeeper : public BandNotices::TListener {
     void Probe(TWindowHandle Window);
     // The window answered a probe of this keeper's.
     void Answered(TWindowHandle Window);
+    // True when the pin's end asks the window out of the band (it was not on top by its own choice).
+    bool AsksNormalBand(TWindowHandle Window) const;
     // Carries out the check's or an answer's decision for a pinned window.
     void Carry(TWindowHandle Window, const PinLife::TDecision& Decision);
     TPinRecord* Record(TWindowHandle Window) const;

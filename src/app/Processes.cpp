@@ -3,6 +3,7 @@
 #include "DebugTrace.h"
 #include "DynCalls.h"
 #include "Handles.h"
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -44,26 +45,24 @@ TCopyBeacon::TCopyBeacon(uint64_t Copy) {
 
 std::vector<uint64_t> RunningCopies() {
     std::vector<uint64_t> copies;
-    for (HWND wnd = nullptr; (wnd = ::FindWindowExW(HWND_MESSAGE, wnd, CopyWindowClass, nullptr));)
-        if (const auto announced = reinterpret_cast<uint64_t>(::GetPropW(wnd, RunningCopyProperty)))
-            copies.push_back(announced & Marks::PinMarkCopyMask);
-    return copies;
-}
-
-bool ProgramCopyRuns(uint64_t Copy) {
-    const DWORD processId = Marks::ProcessOf(Copy);
-    if (processId == 0)
-        return false;
-    // Message-only windows are found only this way; FindWindowExW searches every process's.
+    // Message-only windows are found only this way; FindWindowExW searches every process's. A window names
+    // only a copy of the process it belongs to.
     for (HWND wnd = nullptr; (wnd = ::FindWindowExW(HWND_MESSAGE, wnd, CopyWindowClass, nullptr));) {
         DWORD owner = 0;
         ::GetWindowThreadProcessId(wnd, &owner);
         const auto announced = reinterpret_cast<uint64_t>(::GetPropW(wnd, RunningCopyProperty));
-        if (owner == processId && announced != 0 &&
-            (announced & Marks::PinMarkCopyMask) == (Copy & Marks::PinMarkCopyMask))
-            return true;
+        if (announced != 0 && owner != 0 && Marks::ProcessOf(announced) == owner)
+            copies.push_back(announced & Marks::PinMarkCopyMask);
     }
-    return false;
+    return copies;
+}
+
+bool ProgramCopyRuns(uint64_t Copy) {
+    if (Marks::ProcessOf(Copy) == 0)
+        return false;
+    const std::vector<uint64_t> running = RunningCopies();
+    return std::any_of(running.begin(), running.end(),
+                       [Copy](uint64_t Running) { return Marks::SameCopy(Running, Copy); });
 }
 
 bool IsElevatedAboveUs(TWindowHandle Window) {
