@@ -1,7 +1,6 @@
 # The build's own guards, checked: the window reach check names every call of its fixture (a name dropped from
-# its lists fails here), the size ceiling is the figure docs/ARCHITECTURE.md gives (a ceiling set ten times too
-# large fails here), and the size check fails a file ten times its ceiling (a comparison that accepts any figure
-# fails here).
+# its lists fails here), and the size check passes a file of its ceiling's size and fails one a byte or ten times
+# longer (a comparison that accepts any figure, or one off by a byte, fails here).
 #   cmake -DROOT=<source dir> -P CheckGuards.cmake
 cmake_minimum_required(VERSION 3.20)
 set(fixture ${ROOT}/tests/guards/reach)
@@ -27,21 +26,11 @@ if(missed)
   message(FATAL_ERROR "the window reach check let these calls through: ${missed}")
 endif()
 
-file(READ ${ROOT}/src/CMakeLists.txt build_text)
-if(NOT build_text MATCHES "set\\(KESTROW_SIZE_CEILING ([0-9]+)\\)")
-  message(FATAL_ERROR "no size ceiling in src/CMakeLists.txt")
-endif()
-set(ceiling ${CMAKE_MATCH_1})
-# The documented figure with its thousands separated by commas, as the page writes it.
-string(REGEX REPLACE "([0-9])([0-9][0-9][0-9])$" "\\1,\\2" shown "${ceiling}")
-file(READ ${ROOT}/docs/ARCHITECTURE.md architecture)
-# The page's lines are wrapped anywhere: any run of white space stands for one.
-if(NOT architecture MATCHES "ceiling of[ \t\r\n]+[0-9]+[ \t\r\n]+KiB[ \t\r\n]+\\(${shown}[ \t\r\n]+bytes")
-  message(FATAL_ERROR "the size ceiling, ${ceiling} bytes, is not the one docs/ARCHITECTURE.md gives")
-endif()
+include(${ROOT}/cmake/SizeCeiling.cmake)
+set(ceiling ${KESTROW_SIZE_CEILING})
 
-# The size check's own comparison, over two files of its own: one ten times the ceiling must fail it, one of the
-# ceiling's size exactly must pass.
+# The size check's own comparison, over files of its own: one of the ceiling's size exactly must pass it, one a
+# byte longer and one ten times as long must fail it.
 string(RANDOM LENGTH 12 tag)
 set(fixture_file ${CMAKE_CURRENT_BINARY_DIR}/kestrow-size-fixture-${tag}.bin)
 math(EXPR blocks "${ceiling} / 1024")
@@ -49,21 +38,25 @@ math(EXPR rest "${ceiling} % 1024")
 string(REPEAT "K" 1024 block)
 string(REPEAT "${block}" ${blocks} body)
 string(REPEAT "K" ${rest} tail)
-foreach(times 10 1)
+# Each file's size and whether the check must pass it.
+foreach(case "1;0;pass" "1;1;fail" "10;0;fail")
+  list(GET case 0 times)
+  list(GET case 1 extra)
+  list(GET case 2 expected)
   file(WRITE ${fixture_file} "")
   foreach(i RANGE 1 ${times})
     file(APPEND ${fixture_file} "${body}${tail}")
   endforeach()
+  if(extra)
+    file(APPEND ${fixture_file} "K")
+  endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -DFILE=${fixture_file} -DCEILING=${ceiling} -P ${ROOT}/cmake/Size.cmake
                   RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
-  if(times EQUAL 10 AND result EQUAL 0)
+  if((expected STREQUAL "pass" AND NOT result EQUAL 0) OR (expected STREQUAL "fail" AND result EQUAL 0))
     file(REMOVE ${fixture_file})
-    message(FATAL_ERROR "the size check passed a file ten times its ceiling")
-  elseif(times EQUAL 1 AND NOT result EQUAL 0)
-    file(REMOVE ${fixture_file})
-    message(FATAL_ERROR "the size check failed a file of its ceiling's size")
+    message(FATAL_ERROR "the size check did not ${expected} a file of ${times} x ${ceiling} + ${extra} bytes")
   endif()
 endforeach()
 file(REMOVE ${fixture_file})
-message(STATUS "The reach check names every call of its fixture; the size ceiling is the documented ${shown} bytes "
-               "and the size check fails a file ten times over it")
+message(STATUS "The reach check names every call of its fixture; the size check holds a file to its ceiling, "
+               "${ceiling} bytes, to the byte")

@@ -28,8 +28,10 @@ bool OtherThreadAnswers(TWindowHandle Window);
 bool InTopmostBand(TWindowHandle Window);
 
 // Lets messages sent to this thread run until the window shows the band or TimeoutMs have passed. The band is
-// read, not waited for, so each round sleeps a tick, and the first look waits FirstLookMs: a move another
-// program's window makes as asked takes about a millisecond under Wine.
+// read, not waited for, so each round sleeps, and the first look waits FirstLookMs: a move another program's
+// window makes as asked takes about a millisecond under Wine, so 4 ms finds it there. Windows rounds every such
+// wait up to its timer tick (about 16 ms, less while a program has asked the system for a finer one); a window
+// that moves as asked has moved by then too, so the first look there costs one tick and finds the band.
 constexpr DWORD FirstLookMs = 4;
 bool WaitForBand(TWindowHandle Window, bool Topmost, UINT TimeoutMs);
 
