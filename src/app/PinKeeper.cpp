@@ -258,7 +258,7 @@ PinLife::TPinnedLook TPinKeeper::LookOf(TWindowHandle Window, const TPinRecord& 
 }
 
 void TPinKeeper::Check() {
-    const ULONGLONG now = FCalls.Now();
+    const uint64_t now = FCalls.Now();
     const bool wholeCheck = FChecks++ % IdentityEveryChecks == 0;
     FDemotions.ForgetLanded([this](uint64_t Demoted) {
         return !FCalls.InTopmostBand(TWindowHandle(Demoted)) || !FCalls.IsAlive(TWindowHandle(Demoted));

@@ -2,6 +2,7 @@
 // hands it to the pin's rule (PinLife.h) and carries out what the rule decides: it decides nothing itself.
 #pragma once
 #include "BandNotices.h"
+#include "CommonCalls.h"
 #include "PinLife.h"
 #include "PrivateMessages.h"
 #include "Processes.h"
@@ -15,35 +16,27 @@
 
 class TPinKeeper : public BandNotices::TListener {
   public:
-    // What the keeper asks of the system about other windows, in one place: tests give a keeper their own to
-    // show what Wine never does (a refusal, an owner tree, a handle taken over by another window) or to move
-    // its clock on.
-    struct TWindowCalls {
-        // Whose a window is.
-        std::function<WindowManager::TWindowIdentity(TWindowHandle Window)> IdentityOf =
-            WindowManager::WindowIdentity;
+    // What the keeper asks of the system about other windows, in one place (CommonCalls.h): tests give a
+    // keeper their own to show what Wine never does (a refusal, an owner tree, a handle taken over by another
+    // window) or to move its clock on.
+    struct TWindowCalls : TCommonCalls {
         // The root of a window's owner tree. Windows keeps owned windows in their owner's band and demotes an
         // owner with an owned window; Wine models neither.
         std::function<TWindowHandle(TWindowHandle Window)> RootOwnerOf = WindowManager::RootOwner;
         // The band request.
         std::function<bool(TWindowHandle Window, bool Topmost, bool Activate)> RequestBand =
             WindowManager::RequestBand;
-        // The time, in milliseconds, that the refusal and the departures' row are judged by.
-        std::function<ULONGLONG()> Now = ::GetTickCount64;
-        // The questions no test has needed to answer otherwise so far, as plain functions: each
-        // std::function kind costs the executable its own code.
         // The band as the window manager shows it, and the short wait for it after a toggle.
-        bool (*InTopmostBand)(TWindowHandle Window) = WindowManager::InTopmostBand;
-        bool (*WaitForBand)(TWindowHandle Window, bool Topmost, UINT TimeoutMs) = WindowManager::WaitForBand;
+        std::function<bool(TWindowHandle Window)> InTopmostBand = WindowManager::InTopmostBand;
+        std::function<bool(TWindowHandle Window, bool Topmost, UINT TimeoutMs)> WaitForBand =
+            WindowManager::WaitForBand;
         // The pin mark on the window (Marks::EncodePinMark); 0 takes it away.
-        uint64_t (*PinMark)(TWindowHandle Window) = WindowManager::PinMark;
-        bool (*SetPinMark)(TWindowHandle Window, uint64_t Value) = WindowManager::SetPinMark;
-        bool (*IsAlive)(TWindowHandle Window) = WindowManager::IsWindowAlive;
+        std::function<uint64_t(TWindowHandle Window)> PinMark = WindowManager::PinMark;
+        std::function<bool(TWindowHandle Window, uint64_t Value)> SetPinMark = WindowManager::SetPinMark;
         // A message that does nothing, whose answer comes back to the keepers' windows.
-        bool (*Probe)(TWindowHandle Window, SENDASYNCPROC Answered) = WindowManager::Probe;
-        // Whether the copy of the program a mark names still runs, and which copies run.
-        bool (*CopyRuns)(uint64_t Copy) = Processes::ProgramCopyRuns;
-        std::vector<uint64_t> (*RunningCopies)() = Processes::RunningCopies;
+        std::function<bool(TWindowHandle Window, SENDASYNCPROC Answered)> Probe = WindowManager::Probe;
+        // The copies that run now.
+        std::function<std::vector<uint64_t>()> RunningCopies = Processes::RunningCopies;
     };
 
     // The keeper's own message-only window receives its timer, the platform's notices and the windows'

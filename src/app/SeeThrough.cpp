@@ -232,6 +232,12 @@ TSeeThrough::~TSeeThrough() {
     ::WaitForSingleObject(FThread.get(), FWaitedMs < GiveBackMs ? GiveBackMs - FWaitedMs : 0);
 }
 
+void TSeeThrough::SetWindowCalls(TWindowCalls Calls) {
+    if (FShared)
+        throw Exception(L"The see-through calls are given before its thread starts");
+    FCalls = std::move(Calls);
+}
+
 TSeeThrough::TOriginal* TSeeThrough::Find(TWindowHandle Window) {
     const auto found = std::find_if(FOriginals.begin(), FOriginals.end(),
                                     [Window](const TOriginal& O) { return O.Window == Window; });
@@ -307,16 +313,16 @@ void TSeeThrough::GiveAllBack(DWORD TimeoutMs) {
     RestoreAll();
     if (!FShared)
         return;
-    const ULONGLONG start = ::GetTickCount64(), deadline = start + TimeoutMs;
+    const uint64_t start = FCalls.Now(), deadline = start + TimeoutMs;
     // A window of this thread answers the unit's thread only while this one lets sent messages in.
-    for (ULONGLONG now = start; Busy() && now < deadline; now = ::GetTickCount64()) {
+    for (uint64_t now = start; Busy() && now < deadline; now = FCalls.Now()) {
         const HANDLE idle = FShared->Idle.get();
         ::MsgWaitForMultipleObjects(1, &idle, FALSE, DWORD(deadline - now), QS_SENDMESSAGE);
         LetSentMessagesIn();
     }
     // Only the last wait counts against the end's allowance: a session's end that did not end the program
     // leaves a later end its whole second.
-    FWaitedMs = DWORD(::GetTickCount64() - start);
+    FWaitedMs = DWORD(FCalls.Now() - start);
 }
 
 void TSeeThrough::GiveBackOrphans(const std::vector<TWindowHandle>& Windows) {

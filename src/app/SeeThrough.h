@@ -1,6 +1,7 @@
 // See-through pins: the transparency given to other programs' windows, and each window's own layered state,
 // kept to be given back exactly, by this run or, after any end of it, by the next.
 #pragma once
+#include "CommonCalls.h"
 #include "Handles.h"
 #include "PrivateMessages.h"
 #include "Processes.h"
@@ -10,25 +11,25 @@
 
 class TSeeThrough : public TWindowTarget {
   public:
-    // What the unit and its thread ask of the system about other windows, in one place. Plain functions, not
-    // std::function: the thread calls them, and it neither throws nor allocates. A test gives its own (before
-    // the first change) to show what Wine never does, a change the window manager refuses.
-    struct TWindowCalls {
-        bool (*IsAlive)(TWindowHandle Window) = WindowManager::IsWindowAlive;
-        WindowManager::TWindowIdentity (*IdentityOf)(TWindowHandle Window) = WindowManager::WindowIdentity;
-        bool (*IsLayered)(TWindowHandle Window) = WindowManager::IsLayered;
-        bool (*LayeredAttributes)(TWindowHandle Window, COLORREF& Key, BYTE& Alpha,
-                                  DWORD& Flags) = WindowManager::LayeredAttributes;
-        bool (*SetLayeredAttributes)(TWindowHandle Window, COLORREF Key, BYTE Alpha,
-                                     DWORD Flags) = WindowManager::SetLayeredAttributes;
-        bool (*SetLayeredStyle)(TWindowHandle Window, bool Layered) = WindowManager::SetLayeredStyle;
+    // What the unit and its thread ask of the system about other windows, in one place (CommonCalls.h). The
+    // thread calls its own copy, taken when it starts, so the calls are given before the first change; a call
+    // neither throws nor allocates. A test gives its own to show what Wine never does, a change the window
+    // manager refuses.
+    struct TWindowCalls : TCommonCalls {
+        std::function<bool(TWindowHandle Window)> IsLayered = WindowManager::IsLayered;
+        std::function<bool(TWindowHandle Window, COLORREF& Key, BYTE& Alpha, DWORD& Flags)>
+            LayeredAttributes = WindowManager::LayeredAttributes;
+        std::function<bool(TWindowHandle Window, COLORREF Key, BYTE Alpha, DWORD Flags)>
+            SetLayeredAttributes = WindowManager::SetLayeredAttributes;
+        std::function<bool(TWindowHandle Window, bool Layered)> SetLayeredStyle =
+            WindowManager::SetLayeredStyle;
         // Whether the window's thread comes past a message within a moment (WindowManager::QuickAnswerMs).
-        bool (*Answers)(TWindowHandle Window) = WindowManager::OtherThreadAnswers;
-        uint64_t (*Record)(TWindowHandle Window, const wchar_t* Property) = WindowManager::Record;
-        bool (*SetRecord)(TWindowHandle Window, const wchar_t* Property,
-                          uint64_t Value) = WindowManager::SetRecord;
-        void (*RemoveRecord)(TWindowHandle Window, const wchar_t* Property) = WindowManager::RemoveRecord;
-        bool (*CopyRuns)(uint64_t Copy) = Processes::ProgramCopyRuns;
+        std::function<bool(TWindowHandle Window)> Answers = WindowManager::OtherThreadAnswers;
+        std::function<uint64_t(TWindowHandle Window, const wchar_t* Property)> Record = WindowManager::Record;
+        std::function<bool(TWindowHandle Window, const wchar_t* Property, uint64_t Value)> SetRecord =
+            WindowManager::SetRecord;
+        std::function<void(TWindowHandle Window, const wchar_t* Property)> RemoveRecord =
+            WindowManager::RemoveRecord;
     };
 
     // Made and ended where the state it shares with its thread is whole.
@@ -39,8 +40,9 @@ class TSeeThrough : public TWindowTarget {
     TSeeThrough& operator=(const TSeeThrough&) = delete;
 
     const TWindowCalls& WindowCalls() const { return FCalls; }
-    // Before the first change: the unit's thread takes the calls with it when it starts.
-    void SetWindowCalls(const TWindowCalls& Calls) { FCalls = Calls; }
+    // Before the first change: the unit's thread takes the calls with it when it starts, and calls given
+    // later would never reach it, so they are refused.
+    void SetWindowCalls(TWindowCalls Calls);
 
     // The levels offered, in percent of opacity, from opaque down.
     static constexpr const auto& Levels = Marks::SeeThroughLevels;

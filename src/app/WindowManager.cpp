@@ -20,7 +20,7 @@ bool InTopmostBand(TWindowHandle Window) {
 }
 
 bool WaitForBand(TWindowHandle Window, bool Topmost, UINT TimeoutMs) {
-    const ULONGLONG deadline = ::GetTickCount64() + TimeoutMs;
+    const uint64_t deadline = NowMilliseconds() + TimeoutMs;
     // The first look comes after a pause: the window is moving now, and a question asked at once would only
     // compete with its move for the window server and the processor, which is what the user waits on.
     for (DWORD pause = FirstLookMs;; pause = 1) {
@@ -28,7 +28,7 @@ bool WaitForBand(TWindowHandle Window, bool Topmost, UINT TimeoutMs) {
         LetSentMessagesIn();
         if (InTopmostBand(Window) == Topmost)
             return true;
-        if (::GetTickCount64() >= deadline)
+        if (NowMilliseconds() >= deadline)
             return false;
     }
 }

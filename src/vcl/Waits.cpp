@@ -11,6 +11,10 @@ int64_t NowMicroseconds() {
     return c / f * 1000000 + c % f * 1000000 / f;
 }
 
+uint64_t NowMilliseconds() {
+    return uint64_t(NowMicroseconds() / 1000);
+}
+
 void LetSentMessagesIn() {
     MSG ignored;
     ::PeekMessageW(&ignored, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);

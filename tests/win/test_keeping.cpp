@@ -122,7 +122,7 @@ TEST_F(Keeping, WindowThatKeepsLeavingIsLetGoAtItsFifthDeparture) {
 TEST_F(Keeping, OnlyDeparturesSoonAfterEachReturnMakeARow) {
     ULONGLONG skipped = 0;
     ChangeKeeperCalls([&skipped](TPinKeeper::TWindowCalls& Calls) {
-        Calls.Now = [&skipped] { return ::GetTickCount64() + skipped; };
+        Calls.Now = [&skipped] { return NowMilliseconds() + skipped; };
     });
     constexpr ULONGLONG Soon = 1000, Long = TPinKeeper::ReturnMemoryMs + 1000, Hour = 3600 * 1000;
     const struct {

@@ -115,7 +115,7 @@ TEST_F(PinLifeTest, AHungWindowsUnpinHoldsOnceItAnswers) {
     Select(wnd, L"生 hung");
     std::shared_ptr<ULONGLONG> skipped = std::make_shared<ULONGLONG>(0);
     ChangeKeeperCalls([skipped](TPinKeeper::TWindowCalls& Calls) {
-        Calls.Now = [skipped] { return ::GetTickCount64() + *skipped; };
+        Calls.Now = [skipped] { return NowMilliseconds() + *skipped; };
     });
     PressPinButton();
     ASSERT_TRUE(PumpUntil([wnd] { return InTopmostBand(wnd); }));

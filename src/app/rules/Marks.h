@@ -49,7 +49,7 @@ enum class TCopyState : uint8_t { ThisCopy, Running, Ended };
 constexpr bool SameCopy(uint64_t A, uint64_t B) {
     return (A & PinMarkCopyMask) == (B & PinMarkCopyMask);
 }
-template <typename TRuns> TCopyState CopyStateOf(uint64_t Copy, uint64_t ThisCopy, TRuns Runs) {
+template <typename TRuns> TCopyState CopyStateOf(uint64_t Copy, uint64_t ThisCopy, const TRuns& Runs) {
     if (SameCopy(Copy, ThisCopy))
         return TCopyState::ThisCopy;
     return Runs(Copy) ? TCopyState::Running : TCopyState::Ended;
