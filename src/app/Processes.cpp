@@ -28,6 +28,20 @@ std::optional<DWORD> IntegrityLevel(HANDLE Process) {
 uint32_t StartMilliseconds(FILETIME Created) {
     return uint32_t((uint64_t(Created.dwHighDateTime) << 32 | Created.dwLowDateTime) / 10000);
 }
+// Calls Each with every copy that runs now, this one included, each with its two low bits clear (as a pin
+// mark names it). Allocates nothing, so the see-through unit's thread may ask.
+template <class F> void ForEachRunningCopy(F Each) {
+    // Message-only windows are found only this way; FindWindowExW searches every process's. A window names
+    // only a copy of the process it belongs to.
+    for (HWND wnd = nullptr;
+         (wnd = ::FindWindowExW(HWND_MESSAGE, wnd, Processes::CopyWindowClass, nullptr));) {
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(wnd, &owner);
+        const auto announced = reinterpret_cast<uint64_t>(::GetPropW(wnd, Processes::RunningCopyProperty));
+        if (announced != 0 && owner != 0 && Marks::ProcessOf(announced) == owner)
+            Each(announced & Marks::PinMarkCopyMask);
+    }
+}
 } // namespace
 
 namespace Processes {
@@ -45,24 +59,16 @@ TCopyBeacon::TCopyBeacon(uint64_t Copy) {
 
 std::vector<uint64_t> RunningCopies() {
     std::vector<uint64_t> copies;
-    // Message-only windows are found only this way; FindWindowExW searches every process's. A window names
-    // only a copy of the process it belongs to.
-    for (HWND wnd = nullptr; (wnd = ::FindWindowExW(HWND_MESSAGE, wnd, CopyWindowClass, nullptr));) {
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(wnd, &owner);
-        const auto announced = reinterpret_cast<uint64_t>(::GetPropW(wnd, RunningCopyProperty));
-        if (announced != 0 && owner != 0 && Marks::ProcessOf(announced) == owner)
-            copies.push_back(announced & Marks::PinMarkCopyMask);
-    }
+    ForEachRunningCopy([&copies](uint64_t Copy) { copies.push_back(Copy); });
     return copies;
 }
 
 bool ProgramCopyRuns(uint64_t Copy) {
     if (Marks::ProcessOf(Copy) == 0)
         return false;
-    const std::vector<uint64_t> running = RunningCopies();
-    return std::any_of(running.begin(), running.end(),
-                       [Copy](uint64_t Running) { return Marks::SameCopy(Running, Copy); });
+    bool runs = false;
+    ForEachRunningCopy([Copy, &runs](uint64_t Running) { runs = runs || Marks::SameCopy(Running, Copy); });
+    return runs;
 }
 
 bool IsElevatedAboveUs(TWindowHandle Window) {

@@ -6,8 +6,13 @@
 // not the C++ library's: the program links no thread library), and it keeps to what needs no more than that:
 // Win32 calls through its struct of calls, DebugTrace for a failure it carries on after, the interlocked
 // count of the state it shares. It throws nothing (its function is noexcept and so is everything it calls),
-// and it allocates nothing while it holds the lock, so the user interface thread never waits on it for longer
-// than a copy of one request takes.
+// and it allocates nothing, so the user interface thread never waits on it for longer than a copy of one
+// request takes.
+//
+// The records. Only this thread reads and writes a window's see-through records, so a request never meets a
+// record the other thread is changing: it reads the window's own look from the record it wrote, removes the
+// record once the look is given back, and keeps it where the give-back failed, for the next start. The user
+// interface thread keeps only the levels the user chose.
 #include "SeeThrough.h"
 #include "DebugTrace.h"
 #include "ScopeExit.h"
@@ -26,13 +31,14 @@ using TCalls = TSeeThrough::TWindowCalls;
 struct TSeeThrough::TShared {
     struct TJob {
         TWindowHandle Window = 0;
-        Marks::TLook Own;
+        TJobKind Kind = TJobKind::GiveBack;
         int Percent = 100;
     };
     SRWLOCK Lock = SRWLOCK_INIT;
-    // Filled by the object's thread under the lock; the unit's thread only takes from the front, which
-    // allocates nothing.
+    // Filled by the object's thread under the lock; the unit's thread takes them in order from Taken on and
+    // empties the list, keeping its room, once it has taken the last, so it allocates nothing.
     std::vector<TJob> Jobs;
+    size_t Taken = 0;
     bool Stop = false;
     // The object's window, for refusals; null once the object has ended.
     HWND Answer = nullptr;
@@ -82,62 +88,104 @@ std::optional<Marks::TLook> VouchedRecord(const TCalls& Calls, TWindowHandle Win
 
 // The window's own state comes back; the record goes with it, or stays, for the next start, on a window that
 // does not answer or a change the window manager refused.
-void GiveBack(const TCalls& Calls, const TJob& Job) noexcept {
-    const TWindowHandle window = Job.Window;
-    const Marks::TLook& own = Job.Own;
-    if (own.Layered || !Calls.IsLayered(window)) {
-        if (own.Layered && !Calls.SetLayeredAttributes(window, own.Key, own.Alpha, own.Flags)) {
+void GiveBack(const TCalls& Calls, TWindowHandle Window, const Marks::TLook& Own) noexcept {
+    if (Own.Layered || !Calls.IsLayered(Window)) {
+        if (Own.Layered && !Calls.SetLayeredAttributes(Window, Own.Key, Own.Alpha, Own.Flags)) {
             DebugTrace(L"See-through: own attributes not given back; record kept");
             return;
         }
-        RemoveRecord(Calls, window);
+        RemoveRecord(Calls, Window);
         return;
     }
     // Its look comes back at once, without asking the window; only the style bit needs its thread.
     if (constexpr Marks::TLook half = Marks::HalfGivenBackLook();
-        !Calls.SetLayeredAttributes(window, half.Key, half.Alpha, half.Flags))
+        !Calls.SetLayeredAttributes(Window, half.Key, half.Alpha, half.Flags))
         DebugTrace(L"See-through: not made opaque");
     // A hung window would hold this thread, and every window queued behind it, for good.
-    if (!Calls.Answers(window)) {
+    if (!Calls.Answers(Window)) {
         DebugTrace(L"See-through: no answer; record kept", 0);
         return;
     }
-    if (!Calls.SetLayeredStyle(window, false)) {
+    if (!Calls.SetLayeredStyle(Window, false)) {
         DebugTrace(L"See-through: layered style kept; record kept");
         return;
     }
-    RemoveRecord(Calls, window);
+    RemoveRecord(Calls, Window);
 }
 
-// False when the window did not take the transparency.
-bool MakeSeeThrough(const TCalls& Calls, const TJob& Job, uint64_t Copy) noexcept {
-    const TWindowHandle window = Job.Window;
-    // Recorded on the window before anything changes, so that the state comes back after any end of the
-    // program; a record already there holds the window's own state, which may show no longer. The copy goes
-    // first: a look at earlier runs that meets the window between the two writes then finds it this copy's.
-    if (!Calls.SetRecord(window, TSeeThrough::CopyProperty, Copy))
-        DebugTrace(L"See-through: copy not recorded");
-    if (!Calls.Record(window, TSeeThrough::OwnStateProperty) &&
-        !Calls.SetRecord(window, TSeeThrough::OwnStateProperty, Marks::EncodeOwnLook(Job.Own))) {
-        DebugTrace(L"See-through: own look not recorded; not changed");
+// False when the window did not take the transparency; what it took of it is undone then.
+bool MakeSeeThrough(const TCalls& Calls, TWindowHandle Window, int Percent, uint64_t Copy) noexcept {
+    // The window's own look: its record's, where the window bears it out (it is see-through still, or again,
+    // at a level of this or an earlier copy's), or else what it shows now.
+    std::optional<Marks::TLook> own = VouchedRecord(Calls, Window);
+    const bool recorded = own.has_value();
+    if (!own)
+        own = ShownLook(Calls, Window);
+    if (!own) {
+        DebugTrace(L"See-through: draws its own transparency; not changed", 0);
         return false;
     }
-    if (!Calls.IsLayered(window)) {
-        if (!Calls.Answers(window)) {
+    // Recorded on the window before anything changes, so that the state comes back after any end of the
+    // program. The copy goes first: a look at earlier runs that meets the window between the two writes then
+    // finds it this copy's.
+    if (!Calls.SetRecord(Window, TSeeThrough::CopyProperty, Copy))
+        DebugTrace(L"See-through: copy not recorded");
+    if (!recorded && !Calls.SetRecord(Window, TSeeThrough::OwnStateProperty, Marks::EncodeOwnLook(*own))) {
+        DebugTrace(L"See-through: own look not recorded; not changed");
+        RemoveRecord(Calls, Window);
+        return false;
+    }
+    if (!Calls.IsLayered(Window)) {
+        if (!Calls.Answers(Window)) {
             DebugTrace(L"See-through: no answer; not changed", 0);
-            RemoveRecord(Calls, window);
+            RemoveRecord(Calls, Window);
             return false;
         }
-        if (!Calls.SetLayeredStyle(window, true)) {
+        if (!Calls.SetLayeredStyle(Window, true)) {
             DebugTrace(L"See-through: layered style refused");
+            RemoveRecord(Calls, Window);
             return false;
         }
     }
     // A colour key the window uses stays; only the alpha is ours.
-    const Marks::TLook look = Marks::SeeThroughLook(Job.Own, Job.Percent);
-    if (!Calls.SetLayeredAttributes(window, look.Key, look.Alpha, look.Flags)) {
+    const Marks::TLook look = Marks::SeeThroughLook(*own, Percent);
+    if (!Calls.SetLayeredAttributes(Window, look.Key, look.Alpha, look.Flags)) {
         DebugTrace(L"See-through: transparency refused");
+        GiveBack(Calls, Window, *own);
         return false;
+    }
+    return true;
+}
+
+// Gives back a window an ended copy of the program (or one too old to name itself) left see-through, where it
+// bears the record out. A record of a copy that runs, this one's included, is that copy's to give back.
+void GiveBackEarlier(const TCalls& Calls, TWindowHandle Window, uint64_t ThisCopy) noexcept {
+    const uint64_t copy = Calls.Record(Window, TSeeThrough::CopyProperty);
+    if (!copy && !Calls.Record(Window, TSeeThrough::OwnStateProperty))
+        return;
+    if (copy && Marks::CopyStateOf(copy, ThisCopy, Calls.CopyRuns) != Marks::TCopyState::Ended)
+        return;
+    if (const std::optional<Marks::TLook> own = VouchedRecord(Calls, Window)) {
+        DebugTrace(L"A window made see-through by an earlier run gets its own state back", 0);
+        GiveBack(Calls, Window, *own);
+    }
+}
+
+// Carries out one request; false when a window did not take its transparency.
+bool Carry(const TSeeThrough::TShared& Shared, const TJob& Job) noexcept {
+    if (!Shared.Calls.IsAlive(Job.Window))
+        return true;
+    switch (Job.Kind) {
+    case TSeeThrough::TJobKind::MakeSeeThrough:
+        return MakeSeeThrough(Shared.Calls, Job.Window, Job.Percent, Shared.Copy);
+    case TSeeThrough::TJobKind::GiveBack:
+        // A window this run made see-through whose record it no longer bears out has a look of its own now.
+        if (const std::optional<Marks::TLook> own = VouchedRecord(Shared.Calls, Job.Window))
+            GiveBack(Shared.Calls, Job.Window, *own);
+        return true;
+    case TSeeThrough::TJobKind::GiveBackEarlier:
+        GiveBackEarlier(Shared.Calls, Job.Window, Shared.Copy);
+        return true;
     }
     return true;
 }
@@ -151,11 +199,12 @@ DWORD WINAPI TSeeThrough::Work(void* Owner) noexcept {
         TJob job;
         bool taken = false;
         ::AcquireSRWLockExclusive(&shared.Lock);
-        if (!shared.Jobs.empty()) {
-            job = shared.Jobs.front();
-            shared.Jobs.erase(shared.Jobs.begin());
+        if (shared.Taken < shared.Jobs.size()) {
+            job = shared.Jobs[shared.Taken++];
             taken = true;
         } else {
+            shared.Jobs.clear();
+            shared.Taken = 0;
             ::SetEvent(shared.Idle.get());
         }
         const bool stop = shared.Stop;
@@ -166,13 +215,7 @@ DWORD WINAPI TSeeThrough::Work(void* Owner) noexcept {
             ::WaitForSingleObject(shared.Wake.get(), INFINITE);
             continue;
         }
-        if (!shared.Calls.IsAlive(job.Window))
-            continue;
-        if (job.Percent >= 100) {
-            GiveBack(shared.Calls, job);
-            continue;
-        }
-        if (MakeSeeThrough(shared.Calls, job, shared.Copy))
+        if (Carry(shared, job))
             continue;
         ::AcquireSRWLockShared(&shared.Lock);
         const bool said =
@@ -238,19 +281,19 @@ void TSeeThrough::SetWindowCalls(TWindowCalls Calls) {
     FCalls = std::move(Calls);
 }
 
-TSeeThrough::TOriginal* TSeeThrough::Find(TWindowHandle Window) {
-    const auto found = std::find_if(FOriginals.begin(), FOriginals.end(),
-                                    [Window](const TOriginal& O) { return O.Window == Window; });
-    return found == FOriginals.end() ? nullptr : &*found;
+TSeeThrough::TChosen* TSeeThrough::Find(TWindowHandle Window) {
+    const auto found = std::find_if(FChosen.begin(), FChosen.end(),
+                                    [Window](const TChosen& C) { return C.Window == Window; });
+    return found == FChosen.end() ? nullptr : &*found;
 }
 
-const TSeeThrough::TOriginal* TSeeThrough::Find(TWindowHandle Window) const {
+const TSeeThrough::TChosen* TSeeThrough::Find(TWindowHandle Window) const {
     return const_cast<TSeeThrough*>(this)->Find(Window);
 }
 
 int TSeeThrough::Level(TWindowHandle Window) const {
-    const TOriginal* original = Find(Window);
-    return original ? original->Level : 100;
+    const TChosen* chosen = Find(Window);
+    return chosen ? chosen->Level : 100;
 }
 
 bool TSeeThrough::CanChange(TWindowHandle Window) const {
@@ -261,52 +304,42 @@ bool TSeeThrough::CanChange(TWindowHandle Window) const {
     return FCalls.IsAlive(Window) && ShownLook(FCalls, Window).has_value();
 }
 
-Marks::TLook TSeeThrough::OwnState(TWindowHandle Window) const {
-    // A record the window bears out means it is not yet back in its own state (given back, but not yet
-    // taken, or changed by another copy of the program): the record, not what shows, is its own.
-    if (const std::optional<Marks::TLook> recorded = VouchedRecord(FCalls, Window))
-        return *recorded;
-    return ShownLook(FCalls, Window).value_or(Marks::TLook{true});
-}
-
 bool TSeeThrough::Set(TWindowHandle Window, int Percent) {
     if (Percent >= 100) {
         Restore(Window);
         return true;
     }
-    if (!Find(Window)) {
-        if (!CanChange(Window))
-            return false;
-        TOriginal original;
-        original.Window = Window;
-        original.Identity = FCalls.IdentityOf(Window);
-        original.Own = OwnState(Window);
-        FOriginals.push_back(original);
+    if (Find(Window)) {
+        Queue(Window, TJobKind::MakeSeeThrough, Percent);
+        // Looked up again: a request that cannot be queued leaves the level as it was.
+        Find(Window)->Level = Percent;
+        return true;
     }
-    TOriginal* original = Find(Window);
-    original->Level = Percent;
-    Queue(Window, original->Own, Percent);
+    if (!CanChange(Window))
+        return false;
+    TChosen chosen{Window, FCalls.IdentityOf(Window), Percent};
+    // Room first, so that nothing after the request can fail and leave it unrecorded.
+    FChosen.reserve(FChosen.size() + 1);
+    Queue(Window, TJobKind::MakeSeeThrough, Percent);
+    FChosen.push_back(chosen);
     return true;
 }
 
 void TSeeThrough::Restore(TWindowHandle Window) {
-    const TOriginal* found = Find(Window);
+    const TChosen* found = Find(Window);
     if (!found) {
         // A window an ended copy left see-through is within reach of every way back to its own look.
-        if (const uint64_t copy = FCalls.Record(Window, CopyProperty);
-            copy && Marks::CopyStateOf(copy, FCopy, FCalls.CopyRuns) == Marks::TCopyState::Ended)
-            GiveBackEarlier(Window);
+        Queue(Window, TJobKind::GiveBackEarlier);
         return;
     }
-    const TOriginal original = *found;
-    std::erase_if(FOriginals, [Window](const TOriginal& O) { return O.Window == Window; });
-    if (FCalls.IdentityOf(Window) == original.Identity)
-        Queue(Window, original.Own, 100);
+    if (FCalls.IdentityOf(Window) == found->Identity)
+        Queue(Window, TJobKind::GiveBack);
+    std::erase_if(FChosen, [Window](const TChosen& C) { return C.Window == Window; });
 }
 
 void TSeeThrough::RestoreAll() {
-    while (!FOriginals.empty())
-        Restore(FOriginals.back().Window);
+    while (!FChosen.empty())
+        Restore(FChosen.back().Window);
 }
 
 void TSeeThrough::GiveAllBack(DWORD TimeoutMs) {
@@ -326,44 +359,37 @@ void TSeeThrough::GiveAllBack(DWORD TimeoutMs) {
 }
 
 void TSeeThrough::GiveBackOrphans(const std::vector<TWindowHandle>& Windows) {
-    for (const TWindowHandle window : Windows) {
-        // A window this run changes is this run's, whatever its records say in the middle of a change.
-        if (Find(window))
-            continue;
-        const uint64_t copy = FCalls.Record(window, CopyProperty);
-        if (!copy && !FCalls.Record(window, OwnStateProperty))
-            continue;
-        // A record of this copy's is a form's of this process, given back when that form went.
-        if (copy && Marks::CopyStateOf(copy, FCopy, FCalls.CopyRuns) != Marks::TCopyState::Ended)
-            continue;
-        GiveBackEarlier(window);
-    }
-}
-
-void TSeeThrough::GiveBackEarlier(TWindowHandle Window) {
-    if (const std::optional<Marks::TLook> own = VouchedRecord(FCalls, Window)) {
-        DebugTrace(L"A window made see-through by an earlier run gets its own state back", 0);
-        Queue(Window, *own, 100);
-    }
+    // A window this run changes is this run's, whatever its records say in the middle of a change; every
+    // other is the unit's thread's to look at, which reads the records.
+    for (const TWindowHandle window : Windows)
+        if (!Find(window))
+            Queue(window, TJobKind::GiveBackEarlier);
 }
 
 bool TSeeThrough::Busy() const {
     return FShared && ::WaitForSingleObject(FShared->Idle.get(), 0) != WAIT_OBJECT_0;
 }
 
-void TSeeThrough::Queue(TWindowHandle Window, const Marks::TLook& Own, int Percent) {
+void TSeeThrough::Queue(TWindowHandle Window, TJobKind Kind, int Percent) {
     if (!FShared)
         Start();
     ::AcquireSRWLockExclusive(&FShared->Lock);
     const TScopeExit unlock([this] { ::ReleaseSRWLockExclusive(&FShared->Lock); });
-    // The latest request for a window replaces one not yet taken up.
-    const auto queued = std::find_if(FShared->Jobs.begin(), FShared->Jobs.end(),
-                                     [Window](const TShared::TJob& Job) { return Job.Window == Window; });
-    if (queued != FShared->Jobs.end()) {
+    std::vector<TShared::TJob>& jobs = FShared->Jobs;
+    // The latest of this run's requests for a window replaces one not yet taken up. A look at an earlier
+    // run's record is only added: a window met twice finds no record the second time.
+    const auto queued =
+        Kind == TJobKind::GiveBackEarlier
+            ? jobs.end()
+            : std::find_if(jobs.begin() + ptrdiff_t(FShared->Taken), jobs.end(),
+                           [Window](const TShared::TJob& Job) {
+                               return Job.Window == Window && Job.Kind != TJobKind::GiveBackEarlier;
+                           });
+    if (queued != jobs.end()) {
+        queued->Kind = Kind;
         queued->Percent = Percent;
-        queued->Own = Own;
     } else {
-        FShared->Jobs.push_back({Window, Own, Percent});
+        jobs.push_back({Window, Kind, Percent});
     }
     ::ResetEvent(FShared->Idle.get());
     ::SetEvent(FShared->Wake.get());
@@ -373,6 +399,8 @@ LRESULT TSeeThrough::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (Msg != CM_SEETHROUGHREFUSED)
         return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
     DebugTrace(L"A window refused its transparency", 0);
-    Restore(HandleFromWnd(reinterpret_cast<HWND>(WParam)));
+    // The thread has undone the change already: the level is only forgotten.
+    const TWindowHandle window = HandleFromWnd(reinterpret_cast<HWND>(WParam));
+    std::erase_if(FChosen, [window](const TChosen& C) { return C.Window == window; });
     return 0;
 }

@@ -63,9 +63,11 @@ class TSeeThrough : public TWindowTarget {
     // thread, since a style change waits on the window without a bound, and the latest request for a window
     // wins. False when the window cannot be changed.
     bool Set(TWindowHandle Window, int Percent);
-    // Asks for the window's own layered style bit and attributes back, if it is still the window that was
-    // changed; a closed window, or a handle now of another window, is only forgotten. A window an ended copy
-    // of the program left see-through gets its look back too, where it bears the record out.
+    // Asks for the window's own layered style bit and attributes back, as its record holds them, if it is
+    // still the window that was changed and it still shows a look the program set (a window whose program has
+    // changed its look since keeps that); a closed window, or a handle now of another window, is only
+    // forgotten. A window an ended copy of the program left see-through gets its look back too, where it
+    // bears the record out.
     void Restore(TWindowHandle Window);
     void RestoreAll();
     // Gives back every window see-through here, and waits up to TimeoutMs for them to take it, as the
@@ -76,13 +78,17 @@ class TSeeThrough : public TWindowTarget {
     // and that still show it; a record a window does not bear out is removed. Asks nothing of this run's
     // windows or of those of a copy that still runs.
     void GiveBackOrphans(const std::vector<TWindowHandle>& Windows);
-    int Count() const { return int(FOriginals.size()); }
+    int Count() const { return int(FChosen.size()); }
     // True while requests wait for the unit's thread or it works on one.
     bool Busy() const;
 
-    // Posted by the unit's thread to its window: the window in WParam did not take its transparency.
+    // Posted by the unit's thread to its window: the window in WParam did not take its transparency, and the
+    // thread has undone what of it the window took.
     static constexpr UINT CM_SEETHROUGHREFUSED = msg::SeeThroughRefused;
 
+    // What the unit's thread is asked to do for a window: make it see-through at a level, give back a window
+    // of this run, or give back a window an ended copy of the program left see-through.
+    enum class TJobKind : uint8_t { MakeSeeThrough, GiveBack, GiveBackEarlier };
     // What the unit's thread shares with this object; defined in SeeThrough.cpp, where the thread is.
     struct TShared;
 
@@ -91,26 +97,23 @@ class TSeeThrough : public TWindowTarget {
     void WindowDestroyed() noexcept override { static_cast<void>(FWindow.release()); }
 
   private:
-    struct TOriginal {
+    // A window see-through here at a level the user chose. Its own look is not kept here: the record on the
+    // window holds it, which only the unit's thread writes and reads.
+    struct TChosen {
         TWindowHandle Window = 0;
         WindowManager::TWindowIdentity Identity;
-        Marks::TLook Own;
         int Level = 100;
     };
-    TOriginal* Find(TWindowHandle Window);
-    const TOriginal* Find(TWindowHandle Window) const;
+    TChosen* Find(TWindowHandle Window);
+    const TChosen* Find(TWindowHandle Window) const;
     // Starts the unit's thread, with its window for the refusals.
     void Start();
     // Hands the request to the unit's thread, started on the first one.
-    void Queue(TWindowHandle Window, const Marks::TLook& Own, int Percent);
-    // A window's own look: its record's, where the window bears it out, or what it shows.
-    Marks::TLook OwnState(TWindowHandle Window) const;
-    // Gives back a window of an ended copy, if its record holds.
-    void GiveBackEarlier(TWindowHandle Window);
+    void Queue(TWindowHandle Window, TJobKind Kind, int Percent = 100);
     static DWORD WINAPI Work(void* Owner) noexcept;
 
     TWindowCalls FCalls;
-    std::vector<TOriginal> FOriginals;
+    std::vector<TChosen> FChosen;
     // This copy of the program, as its records name it.
     uint64_t FCopy = Processes::ThisProgramCopy();
     // The state the unit's thread shares, which outlives this object while the thread is held by a window.

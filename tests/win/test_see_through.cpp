@@ -5,6 +5,7 @@
 #include "AppFixture.h"
 #include "DebugOutput.h"
 #include "TargetProcess.h"
+#include <atomic>
 #include <cstdio>
 #include <tuple>
 
@@ -535,4 +536,69 @@ TEST_F(SeeThrough, AColourKeyedWindowKeepsItsKeyAtALevelAndGetsItBack) {
     ASSERT_TRUE(Settled());
     EXPECT_EQ(keyOf(), std::tuple(key, BYTE(200), DWORD(LWA_COLORKEY | LWA_ALPHA)));
     EXPECT_FALSE(CarriesRecord(Layered));
+}
+
+// The records of a window's own look have one writer: every route that reads or writes them (a level, another
+// level, a refused level, its end, an unpin, the look at what earlier runs left) does so on the unit's
+// thread, never on the main one. A level the window manager refuses is undone there too: the window comes
+// back to its own look without its records, and the menu offers it at 100 % again. The unit's calls are given
+// first, before anything starts its thread; calls given after that are refused, since they would never reach
+// it.
+TEST_F(SeeThrough, OnlyTheUnitsThreadTouchesTheRecordsAndARefusedLevelIsUndone) {
+    struct TTouches {
+        std::atomic<unsigned> All{0}, OnMainThread{0};
+    };
+    const auto touches = std::make_shared<TTouches>();
+    const auto touch = [touches, mainThread = ::GetCurrentThreadId()] {
+        ++touches->All;
+        if (::GetCurrentThreadId() == mainThread)
+            ++touches->OnMainThread;
+    };
+    TSeeThrough::TWindowCalls calls = AppForm->SeeThrough().WindowCalls();
+    calls.Record = [touch, record = calls.Record](TWindowHandle Window, const wchar_t* Property) {
+        touch();
+        return record(Window, Property);
+    };
+    calls.SetRecord = [touch, set = calls.SetRecord](TWindowHandle Window, const wchar_t* Property,
+                                                     uint64_t Value) {
+        touch();
+        return set(Window, Property, Value);
+    };
+    calls.RemoveRecord = [touch, remove = calls.RemoveRecord](TWindowHandle Window, const wchar_t* Property) {
+        touch();
+        remove(Window, Property);
+    };
+    // 60 % is refused, after the style has been taken.
+    calls.SetLayeredAttributes = [](TWindowHandle Window, COLORREF Key, BYTE Alpha, DWORD Flags) {
+        if (Alpha != AlphaOf(60))
+            return WindowManager::SetLayeredAttributes(Window, Key, Alpha, Flags);
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    };
+    AppForm->SeeThrough().SetWindowCalls(calls);
+
+    ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(Plain)));
+    ChooseOpacity(Plain, 60);
+    ASSERT_TRUE(Settled());
+    EXPECT_TRUE(PumpUntil([this] { return AppForm->SeeThrough().Level(HandleFromWnd(Plain)) == 100; }, 2000));
+    EXPECT_EQ(LayeredState(Plain), TLayeredState{});
+    EXPECT_FALSE(CarriesRecord(Plain));
+    EXPECT_THROW(AppForm->SeeThrough().SetWindowCalls(calls), Exception);
+
+    ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(Layered)));
+    const TLayeredState own = LayeredState(Layered);
+    for (const int percent : {70, 80, 100}) {
+        ChooseOpacity(Layered, percent);
+        ASSERT_TRUE(Settled());
+    }
+    EXPECT_EQ(LayeredState(Layered), own);
+    ChooseOpacity(Plain, 70);
+    ASSERT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(Plain))) << "unpinned";
+    AppForm->SeeThrough().GiveBackOrphans(
+        {HandleFromWnd(Plain), HandleFromWnd(Layered), HandleFromWnd(PerPixel)});
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(LayeredState(Plain), TLayeredState{});
+    EXPECT_FALSE(CarriesRecord(Plain) || CarriesRecord(Layered));
+    EXPECT_GT(touches->All, 0u);
+    EXPECT_EQ(touches->OnMainThread, 0u) << "a record was read or written on the main thread";
 }
