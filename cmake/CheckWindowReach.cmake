@@ -1,7 +1,7 @@
-# Fails when a unit other than the window manager's three (src/app/WindowManager.cpp; src/app/WindowCatalogue.cpp
-# for what a refresh lists; src/app/Processes.cpp for the copies of the program and the rights of a window's
-# program) calls a user32 function that reaches another program's window; names each call found by file, line
-# and function.
+# Fails when a unit other than the three that reach other windows (src/app/OtherWindows.cpp;
+# src/app/WindowCatalogue.cpp for what a refresh lists; src/app/Processes.cpp for the copies of the program and
+# the rights of a window's program) calls a user32 function that reaches another program's window; names each
+# call found by file, line and function.
 #   cmake -DROOT=<source dir> -P CheckWindowReach.cmake
 #
 # Scope. src/app and src/Kestrow.cpp are checked against the whole list. The component layer moves, raises,
@@ -28,7 +28,7 @@ set(vcl_calls SetWindowLongW GetLayeredWindowAttributes WindowFromPoint SendMess
 # Calls that are the unit's own business on a window of its own.
 set(own_window_calls SetPropW GetPropW RemovePropW IsWindow GetWindowLongW GetWindowLongPtrW
     GetWindowThreadProcessId GetClassNameW GetWindowTextW GetParent IsWindowVisible IsIconic)
-set(manager_units src/app/WindowManager.cpp src/app/WindowCatalogue.cpp src/app/Processes.cpp)
+set(manager_units src/app/OtherWindows.cpp src/app/WindowCatalogue.cpp src/app/Processes.cpp)
 
 file(GLOB_RECURSE app_units RELATIVE ${ROOT} ${ROOT}/src/app/*.cpp ${ROOT}/src/app/*.h)
 file(GLOB_RECURSE vcl_units RELATIVE ${ROOT} ${ROOT}/src/vcl/*.cpp ${ROOT}/src/vcl/*.h)
@@ -106,7 +106,7 @@ foreach(unit IN LISTS app_units vcl_units)
       string(REPLACE "${open_bracket}" "[" original "${original}")
       string(REPLACE "${close_bracket}" "]" original "${original}")
       string(STRIP "${original}" original)
-      message("${unit}:${number}: ${call} in ${current_function} reaches another window: ask WindowManager\n"
+      message("${unit}:${number}: ${call} in ${current_function} reaches another window: ask OtherWindows\n"
               "    ${original}")
       math(EXPR found "${found} + 1")
     endforeach()
@@ -118,5 +118,5 @@ if(found GREATER 0)
 endif()
 list(LENGTH app_units app_count)
 list(LENGTH vcl_units vcl_count)
-message(STATUS "No unit but the window manager reaches another window (${app_count} application units, "
+message(STATUS "No unit but the three reaches another window (${app_count} application units, "
                "${vcl_count} component-layer units read)")

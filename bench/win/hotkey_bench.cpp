@@ -7,7 +7,7 @@
 //                for the ratio to it
 //   hotkey_bench --target      the window that is pinned, in a process of its own
 #include "ShownWindow.h"
-#include "WindowManager.h"
+#include "OtherWindows.h"
 #include <shellapi.h>
 #include <algorithm>
 #include <cstdio>
@@ -192,8 +192,8 @@ THungFigures TimeHungTarget(HWND Target, int Runs) {
             ::ResumeThread(thread);
         });
         const double start = NowMs();
-        const bool done = WindowManager::RequestBand(HandleFromWnd(Target), pin, true);
-        WindowManager::WaitForBand(HandleFromWnd(Target), pin, WindowManager::QuickAnswerMs);
+        const bool done = OtherWindows::RequestBand(HandleFromWnd(Target), pin, true);
+        OtherWindows::WaitForBand(HandleFromWnd(Target), pin, OtherWindows::QuickAnswerMs);
         (pin ? figures.Pin : figures.Unpin).push_back(NowMs() - start);
         watchdog.join();
         if (!WaitForBand(Target, pin, 2000) || !done)

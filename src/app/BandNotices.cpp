@@ -1,7 +1,7 @@
 // The filter of the band notices, and their way to the keepers.
 #include "BandNotices.h"
 #include "DebugTrace.h"
-#include "WindowManager.h"
+#include "OtherWindows.h"
 #include "WndProc.h"
 
 namespace {
@@ -19,9 +19,9 @@ bool MayConcernPin(DWORD Event, HWND Wnd, LONG IdObject, LONG IdChild) {
     const HWND desktop = ::GetDesktopWindow();
     if (Event == EVENT_OBJECT_REORDER && Wnd == desktop)
         return IdObject == OBJID_CLIENT || IdObject == OBJID_WINDOW;
-    if (IdObject != OBJID_WINDOW || !WindowManager::IsTopLevel(HandleFromWnd(Wnd)))
+    if (IdObject != OBJID_WINDOW || !OtherWindows::IsTopLevel(HandleFromWnd(Wnd)))
         return false;
-    return WindowManager::OwnerChainCarriesBandMark(HandleFromWnd(Wnd));
+    return OtherWindows::OwnerChainCarriesBandMark(HandleFromWnd(Wnd));
 }
 
 // Where Windows tells that a window may have left the topmost band: the z-order changed, another window came

@@ -10,16 +10,16 @@
 #pragma once
 #include "Processes.h"
 #include "Waits.h"
-#include "WindowManager.h"
+#include "OtherWindows.h"
 #include <cstdint>
 #include <functional>
 
 struct TCommonCalls {
     // Whether the handle still names a window.
-    std::function<bool(TWindowHandle Window)> IsAlive = WindowManager::IsWindowAlive;
+    std::function<bool(TWindowHandle Window)> IsAlive = OtherWindows::IsWindowAlive;
     // Whose a window is: a handle now of another window answers otherwise.
-    std::function<WindowManager::TWindowIdentity(TWindowHandle Window)> IdentityOf =
-        WindowManager::WindowIdentity;
+    std::function<OtherWindows::TWindowIdentity(TWindowHandle Window)> IdentityOf =
+        OtherWindows::WindowIdentity;
     // Whether the copy of the program a mark or record names still runs.
     std::function<bool(uint64_t Copy)> CopyRuns = Processes::ProgramCopyRuns;
     // The program's clock, in milliseconds, which deadlines and remembered times are read by.

@@ -308,10 +308,10 @@ void TAppForm::ToggleWindowAt(TWindowHandle Window) {
     // One look tells the shell from the rest. A window hung for seconds is shown by the system's stand-in,
     // another program's window: what the user points at, or has in front, is the hung window behind it.
     switch (FShell.KindOf(Window)) {
-    case WindowManager::TShellWindows::TKind::Shell:
+    case OtherWindows::TShellWindows::TKind::Shell:
         return;
-    case WindowManager::TShellWindows::TKind::StandIn:
-        if (const TWindowHandle hung = WindowManager::HungWindowBehind(Window)) {
+    case OtherWindows::TShellWindows::TKind::StandIn:
+        if (const TWindowHandle hung = OtherWindows::HungWindowBehind(Window)) {
             ToggleWithSign(hung);
         } else {
             // Nothing was asked of the registry: only the user is told.
@@ -320,7 +320,7 @@ void TAppForm::ToggleWindowAt(TWindowHandle Window) {
             FSign.Show(Window, TToggleSign::TSays::Refused, TRefusalNotice::Words(TRefusal::NotAnswering));
         }
         return;
-    case WindowManager::TShellWindows::TKind::Other:
+    case OtherWindows::TShellWindows::TKind::Other:
         ToggleWithSign(Window);
         return;
     }
@@ -356,7 +356,7 @@ void TAppForm::WinProcItemClick(TObject* Sender) {
 }
 
 void TAppForm::hotKeyPress(TObject*) {
-    ToggleWindowAt(WindowManager::ForegroundWindow());
+    ToggleWindowAt(OtherWindows::ForegroundWindow());
 }
 
 void TAppForm::btnTopmostClick(TObject*) {

@@ -15,7 +15,7 @@
 #include "SeeThrough.h"
 #include "StdCtrls.h"
 #include "Tray.h"
-#include "WindowManager.h"
+#include "OtherWindows.h"
 #include "WindowList.h"
 #include "WindowPicker.h"
 #include <functional>
@@ -149,7 +149,7 @@ class TAppForm : public TForm {
     Processes::TCopyBeacon FBeacon;
     std::unique_ptr<TPinKeeper> FPins = std::make_unique<TPinKeeper>();
     // The shell's windows, never a target: found when the window is made, by each refresh and by pointing.
-    WindowManager::TShellWindows FShell;
+    OtherWindows::TShellWindows FShell;
     std::optional<TRefusalNotice> FRefusal;
     std::unique_ptr<TSeeThrough> FSeeThrough = std::make_unique<TSeeThrough>();
     // The list's lines and the tray submenu's items, their refresh and the lines' painting.

@@ -1,6 +1,6 @@
 // The commands on the window of the list's selected line, and the pin captions.
 #include "LineCommands.h"
-#include "WindowManager.h"
+#include "OtherWindows.h"
 #include "myctrls.h"
 #include <optional>
 
@@ -34,9 +34,9 @@ void TLineCommands::BringSelectedToFront() {
     // main window, so that one is restored first.
     if (!FParts.Pins.IsPinned(*window))
         FParts.MainWindow.Restore();
-    WindowManager::ShowAndRaise(*window, SW_SHOWNORMAL);
-    WindowManager::SetForeground(*window);
-    WindowManager::SetActive(*window);
+    OtherWindows::ShowAndRaise(*window, SW_SHOWNORMAL);
+    OtherWindows::SetForeground(*window);
+    OtherWindows::SetActive(*window);
 }
 
 void TLineCommands::CloseSelected() {
@@ -44,7 +44,7 @@ void TLineCommands::CloseSelected() {
     if (!window)
         return;
     // The request is only queued: a window that asks to save, or refuses, stays open, yet its line goes now.
-    WindowManager::RequestClose(*window);
+    OtherWindows::RequestClose(*window);
     FParts.Lines.Delete(FParts.Lines.ItemIndex());
 }
 

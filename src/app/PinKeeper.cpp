@@ -168,7 +168,7 @@ bool TPinKeeper::Pin(TWindowHandle Window) {
     // left to the check: on Windows another program's window handles its queued request after whatever is
     // sent to it, so no answer tells that the request landed. The wait lets sent messages in, and a window
     // of this thread has moved already, so handlers may have pinned it meanwhile.
-    const bool landed = FCalls.WaitForBand(Window, true, WindowManager::QuickAnswerMs);
+    const bool landed = FCalls.WaitForBand(Window, true, OtherWindows::QuickAnswerMs);
     if (!Record(Window)) {
         Add(Window, life);
         Changed(Window, decision.Change);
@@ -220,7 +220,7 @@ bool TPinKeeper::Unpin(TWindowHandle Window) {
     // (it comes by posted messages, the wait lets only sent ones in), and a toggle of this window is refused,
     // so the registry is final before any check could see the windows out of the band.
     if (decision.Has(PinLife::AskNormal))
-        FCalls.WaitForBand(Window, false, WindowManager::QuickAnswerMs);
+        FCalls.WaitForBand(Window, false, OtherWindows::QuickAnswerMs);
     for (const TWindowHandle window : tree) {
         Remove(window, decision.Has(PinLife::Unmark));
         Changed(window, decision.Change);

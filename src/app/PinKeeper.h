@@ -9,7 +9,7 @@
 #include "DebugTrace.h"
 #include "Handles.h"
 #include "IntList.h"
-#include "WindowManager.h"
+#include "OtherWindows.h"
 #include "WndProc.h"
 #include <functional>
 #include <vector>
@@ -22,19 +22,19 @@ class TPinKeeper : public BandNotices::TListener {
     struct TWindowCalls : TCommonCalls {
         // The root of a window's owner tree. Windows keeps owned windows in their owner's band and demotes an
         // owner with an owned window; Wine models neither.
-        std::function<TWindowHandle(TWindowHandle Window)> RootOwnerOf = WindowManager::RootOwner;
+        std::function<TWindowHandle(TWindowHandle Window)> RootOwnerOf = OtherWindows::RootOwner;
         // The band request.
         std::function<bool(TWindowHandle Window, bool Topmost, bool Activate)> RequestBand =
-            WindowManager::RequestBand;
+            OtherWindows::RequestBand;
         // The band as the window manager shows it, and the short wait for it after a toggle.
-        std::function<bool(TWindowHandle Window)> InTopmostBand = WindowManager::InTopmostBand;
+        std::function<bool(TWindowHandle Window)> InTopmostBand = OtherWindows::InTopmostBand;
         std::function<bool(TWindowHandle Window, bool Topmost, UINT TimeoutMs)> WaitForBand =
-            WindowManager::WaitForBand;
+            OtherWindows::WaitForBand;
         // The pin mark on the window (Marks::EncodePinMark); 0 takes it away.
-        std::function<uint64_t(TWindowHandle Window)> PinMark = WindowManager::PinMark;
-        std::function<bool(TWindowHandle Window, uint64_t Value)> SetPinMark = WindowManager::SetPinMark;
+        std::function<uint64_t(TWindowHandle Window)> PinMark = OtherWindows::PinMark;
+        std::function<bool(TWindowHandle Window, uint64_t Value)> SetPinMark = OtherWindows::SetPinMark;
         // A message that does nothing, whose answer comes back to the keepers' windows.
-        std::function<bool(TWindowHandle Window, SENDASYNCPROC Answered)> Probe = WindowManager::Probe;
+        std::function<bool(TWindowHandle Window, SENDASYNCPROC Answered)> Probe = OtherWindows::Probe;
         // The copies that run now.
         std::function<std::vector<uint64_t>()> RunningCopies = Processes::RunningCopies;
     };
@@ -126,7 +126,7 @@ class TPinKeeper : public BandNotices::TListener {
   private:
     // What is known of a pinned window: the registry entry's object, owned by the keeper.
     struct TPinRecord : TObject {
-        WindowManager::TWindowIdentity Identity;
+        OtherWindows::TWindowIdentity Identity;
         PinLife::TPin Life;
         bool Probing = false; // a probe is on its way
     };

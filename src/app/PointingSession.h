@@ -2,7 +2,7 @@
 // window the click meant. This program's own windows, the desktop and the shell are never meant.
 #pragma once
 #include "WindowHandle.h"
-#include "WindowManager.h"
+#include "OtherWindows.h"
 #include "WindowPicker.h"
 #include <optional>
 
@@ -20,7 +20,7 @@ class TPointingSession {
     // The window a pick at a screen point means: the top-level window there; nothing for a window of this
     // program, for the desktop or the shell. The picker's window is gone by the time it reports the point, so
     // the window found is the one the user saw under the pointer.
-    static std::optional<TWindowHandle> TargetAt(POINT Point, const WindowManager::TShellWindows& Shell);
+    static std::optional<TWindowHandle> TargetAt(POINT Point, const OtherWindows::TShellWindows& Shell);
 
   private:
     TWindowPicker& FPicker;

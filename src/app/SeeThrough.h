@@ -5,7 +5,7 @@
 #include "Handles.h"
 #include "PrivateMessages.h"
 #include "Processes.h"
-#include "WindowManager.h"
+#include "OtherWindows.h"
 #include "WndProc.h"
 #include <vector>
 
@@ -16,20 +16,20 @@ class TSeeThrough : public TWindowTarget {
     // neither throws nor allocates. A test gives its own to show what Wine never does, a change the window
     // manager refuses.
     struct TWindowCalls : TCommonCalls {
-        std::function<bool(TWindowHandle Window)> IsLayered = WindowManager::IsLayered;
+        std::function<bool(TWindowHandle Window)> IsLayered = OtherWindows::IsLayered;
         std::function<bool(TWindowHandle Window, COLORREF& Key, BYTE& Alpha, DWORD& Flags)>
-            LayeredAttributes = WindowManager::LayeredAttributes;
+            LayeredAttributes = OtherWindows::LayeredAttributes;
         std::function<bool(TWindowHandle Window, COLORREF Key, BYTE Alpha, DWORD Flags)>
-            SetLayeredAttributes = WindowManager::SetLayeredAttributes;
+            SetLayeredAttributes = OtherWindows::SetLayeredAttributes;
         std::function<bool(TWindowHandle Window, bool Layered)> SetLayeredStyle =
-            WindowManager::SetLayeredStyle;
-        // Whether the window's thread comes past a message within a moment (WindowManager::QuickAnswerMs).
-        std::function<bool(TWindowHandle Window)> Answers = WindowManager::OtherThreadAnswers;
-        std::function<uint64_t(TWindowHandle Window, const wchar_t* Property)> Record = WindowManager::Record;
+            OtherWindows::SetLayeredStyle;
+        // Whether the window's thread comes past a message within a moment (OtherWindows::QuickAnswerMs).
+        std::function<bool(TWindowHandle Window)> Answers = OtherWindows::OtherThreadAnswers;
+        std::function<uint64_t(TWindowHandle Window, const wchar_t* Property)> Record = OtherWindows::Record;
         std::function<bool(TWindowHandle Window, const wchar_t* Property, uint64_t Value)> SetRecord =
-            WindowManager::SetRecord;
+            OtherWindows::SetRecord;
         std::function<void(TWindowHandle Window, const wchar_t* Property)> RemoveRecord =
-            WindowManager::RemoveRecord;
+            OtherWindows::RemoveRecord;
     };
 
     // Made and ended where the state it shares with its thread is whole.
@@ -101,7 +101,7 @@ class TSeeThrough : public TWindowTarget {
     // window holds it, which only the unit's thread writes and reads.
     struct TChosen {
         TWindowHandle Window = 0;
-        WindowManager::TWindowIdentity Identity;
+        OtherWindows::TWindowIdentity Identity;
         int Level = 100;
     };
     TChosen* Find(TWindowHandle Window);

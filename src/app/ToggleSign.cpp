@@ -3,14 +3,14 @@
 #include "DynCalls.h"
 #include "ListGeometry.h"
 #include "Placement.h"
-#include "WindowManager.h"
+#include "OtherWindows.h"
 
 TToggleSign::TToggleSign() {
     FWindow.OnPaint = [this](HDC DC, const RECT& Client) { Paint(DC, Client); };
 }
 
 void TToggleSign::Show(TWindowHandle Window, TSays Says, const wchar_t* Words) {
-    const WindowManager::TPlacementInfo where = WindowManager::PlacementOf(Window);
+    const OtherWindows::TPlacementInfo where = OtherWindows::PlacementOf(Window);
     if (!where.Known)
         return;
     FSays = Says;

@@ -1,7 +1,7 @@
 // The window catalogue's enumeration and reads.
 #include "WindowCatalogue.h"
 #include "Waits.h"
-#include "WindowManager.h"
+#include "OtherWindows.h"
 #include <algorithm>
 #include <exception>
 
@@ -32,7 +32,7 @@ std::vector<TWindowHandle> TopLevelWindows() {
     return std::move(collection.Windows);
 }
 
-bool IsListable(TWindowHandle Window, const WindowManager::TShellWindows& Shell) {
+bool IsListable(TWindowHandle Window, const OtherWindows::TShellWindows& Shell) {
     const HWND wnd = WndFromHandle(Window);
     // The refresh finds the shell's windows afresh as it starts, so the set alone is asked: a window of the
     // shell made since is left to the toggle's own look at its class.
@@ -55,7 +55,7 @@ HICON GetWindowIcon(TWindowHandle Window, TIconWaitBudget* Budget) {
     if (auto classIcon = reinterpret_cast<HICON>(::GetClassLongPtrW(wnd, GCLP_HICON)))
         return classIcon;
     // A window of this thread answers inside the call: there is nothing to wait for and nothing to charge.
-    if (WindowManager::OnThisThread(Window))
+    if (OtherWindows::OnThisThread(Window))
         return reinterpret_cast<HICON>(::SendMessageW(wnd, WM_GETICON, ICON_BIG, 0));
     // Any other window may be busy or hung. SMTO_ABORTIFHUNG returns at once for a window the system already
     // knows to be hung; the allowance bounds the rest, and once the refresh's time is spent nobody is asked.

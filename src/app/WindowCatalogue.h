@@ -1,7 +1,7 @@
 // The window catalogue: which top-level windows a refresh lists and what it reads of each, its title and its
 // icon. Every call here that asks a window may let messages that other threads send run handlers of ours.
 #pragma once
-#include "WindowManager.h"
+#include "OtherWindows.h"
 #include <windows.h>
 #include <cstdint>
 #include <string>
@@ -31,7 +31,7 @@ std::vector<TWindowHandle> TopLevelWindows();
 // A window the list shows: shown, without a parent (an owned pop-up, a dialog say, has its owner as parent;
 // owned overlapped windows report none), and no part of the shell, which is never a target. No read waits
 // on the window; the shell's windows, found ahead, ask nothing at all.
-bool IsListable(TWindowHandle Window, const WindowManager::TShellWindows& Shell);
+bool IsListable(TWindowHandle Window, const OtherWindows::TShellWindows& Shell);
 // The window's title; empty for an untitled one. Waits for a window of this process on another thread, which
 // answers WM_GETTEXT itself.
 std::wstring WindowTitle(TWindowHandle Window);

@@ -4,7 +4,7 @@
 #include "Waits.h"
 #include "ScopeExit.h"
 #include "WindowCatalogue.h"
-#include "WindowManager.h"
+#include "OtherWindows.h"
 #include "myctrls.h"
 #include <algorithm>
 #include <exception>

@@ -9,7 +9,7 @@
 #include "PrivateMessages.h"
 #include "StdCtrls.h"
 #include "WindowHandle.h"
-#include "WindowManager.h"
+#include "OtherWindows.h"
 #include <windows.h>
 #include <cstdint>
 #include <functional>
@@ -53,7 +53,7 @@ class TWindowList {
         TPopupMenu& TrayMenu;
         TPopupMenu& ListMenu;
         // The shell's windows, never listed; found afresh by each refresh.
-        WindowManager::TShellWindows& Shell;
+        OtherWindows::TShellWindows& Shell;
     };
     explicit TWindowList(TParts Parts);
     ~TWindowList();
@@ -75,7 +75,7 @@ class TWindowList {
     // their own to show what Wine never does (a cloaked window, a program of higher rights).
     struct TWindowCalls {
         // Whether the refresh leaves a window out as cloaked.
-        std::function<bool(TWindowHandle Window)> IsCloaked = WindowManager::IsCloaked;
+        std::function<bool(TWindowHandle Window)> IsCloaked = OtherWindows::IsCloaked;
         // Whether a window's program runs with higher rights than this one (its line shows a shield).
         std::function<bool(TWindowHandle Window)> IsElevated = Processes::IsElevatedAboveUs;
     };

@@ -74,7 +74,7 @@ class EarlierRuns : public AppFixture {
     // earlier runs has not run yet.
     void RestartAfterAnEndedCopyPinned(HWND Wnd) {
         MoveToBand(Wnd, true);
-        SetProperty(Wnd, WindowManager::PinMarkProperty, Marks::EncodePinMark(TBand::Band, EndedCopy()));
+        SetProperty(Wnd, OtherWindows::PinMarkProperty, Marks::EncodePinMark(TBand::Band, EndedCopy()));
         AppFixture::TearDown();
         AppFixture::SetUp();
     }
@@ -113,7 +113,7 @@ TEST_F(EarlierRuns, TheEndedCopysPinsStillInTheBandAreTakenUpAndNoOtherMark) {
         HWND wnd = targets.Window(i);
         if (!InTopmostBand(wnd) && rows[i].InBand)
             MoveToBand(wnd, true);
-        SetProperty(wnd, WindowManager::PinMarkProperty, rows[i].Mark);
+        SetProperty(wnd, OtherWindows::PinMarkProperty, rows[i].Mark);
     }
     Restart();
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -121,7 +121,7 @@ TEST_F(EarlierRuns, TheEndedCopysPinsStillInTheBandAreTakenUpAndNoOtherMark) {
         HWND wnd = targets.Window(i);
         EXPECT_EQ(Pinned(wnd), rows[i].TakenUp);
         EXPECT_EQ(InTopmostBand(wnd), rows[i].InBand) << "the start moves nothing";
-        const uint64_t mark = Property(wnd, WindowManager::PinMarkProperty);
+        const uint64_t mark = Property(wnd, OtherWindows::PinMarkProperty);
         if (rows[i].MarkAfter == 1) {
             EXPECT_TRUE(Marks::MadeBy(Marks::DecodePinMark(mark), Processes::ThisProgramCopy()));
             EXPECT_EQ(Marks::DecodePinMark(mark).Band, Marks::DecodePinMark(rows[i].Mark).Band);
@@ -143,7 +143,7 @@ TEST_F(EarlierRuns, TheEndedCopysPinsStillInTheBandAreTakenUpAndNoOtherMark) {
         EXPECT_FALSE(Pinned(targets.Window(i)));
     }
     // The running copy's window is its own to let go of.
-    ::RemovePropW(targets.Window(5), WindowManager::PinMarkProperty);
+    ::RemovePropW(targets.Window(5), OtherWindows::PinMarkProperty);
 }
 
 // A line selected before the start's look at earlier runs offers to unpin the window an ended copy pinned:

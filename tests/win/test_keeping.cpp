@@ -227,7 +227,7 @@ TEST_F(Keeping, HandleNowOfAnotherWindowIsForgottenAndNotPutOnTop) {
     ChangeKeeperCalls([taken = std::vector{HandleFromWnd(A), HandleFromWnd(B), HandleFromWnd(C)}](
                           TPinKeeper::TWindowCalls& Calls) {
         Calls.IdentityOf = [taken](TWindowHandle Window) {
-            WindowManager::TWindowIdentity identity = WindowManager::WindowIdentity(Window);
+            OtherWindows::TWindowIdentity identity = OtherWindows::WindowIdentity(Window);
             if (std::find(taken.begin(), taken.end(), Window) != taken.end())
                 identity.ThreadId += 1;
             return identity;

@@ -128,7 +128,7 @@ TEST_F(PinLifeTest, AHungWindowsUnpinHoldsOnceItAnswers) {
     PumpMessages(Interval + 100);
     PressPinButton();
     EXPECT_TRUE(Pinned(wnd));
-    EXPECT_EQ(WindowManager::BandMarkOf(HandleFromWnd(wnd)), WindowManager::TBandMark::Band)
+    EXPECT_EQ(OtherWindows::BandMarkOf(HandleFromWnd(wnd)), OtherWindows::TBandMark::Band)
         << "taken for its own band";
     window.Wake();
     ASSERT_TRUE(PumpUntil([wnd] { return InTopmostBand(wnd); }));
@@ -198,7 +198,7 @@ TEST_F(PinLifeTest, AnotherCopysPinLeftAsItEndedIsOfferedAsWhatAPressDoes) {
     const_cast<TBalloonHint*>(AppForm->RefusalHint())->Hide();
 
     // The next refresh looks at its lines: the copy met running has ended since.
-    ChangeKeeperCalls([](TPinKeeper::TWindowCalls& Calls) { Calls.SetPinMark = WindowManager::SetPinMark; });
+    ChangeKeeperCalls([](TPinKeeper::TWindowCalls& Calls) { Calls.SetPinMark = OtherWindows::SetPinMark; });
     AppForm->RefreshWindows();
     EXPECT_TRUE(Pinned(wnd));
     ASSERT_GE(LineOf(wnd), 0);
@@ -220,7 +220,7 @@ TEST_F(PinLifeTest, AnUnpinRefusedForRightsKeepsThePinAndIsSaid) {
     ChangeKeeperCalls([](TPinKeeper::TWindowCalls& Calls) {
         Calls.RequestBand = [](TWindowHandle Window, bool Topmost, bool Activate) {
             if (Topmost)
-                return WindowManager::RequestBand(Window, Topmost, Activate);
+                return OtherWindows::RequestBand(Window, Topmost, Activate);
             ::SetLastError(ERROR_ACCESS_DENIED);
             return false;
         };
@@ -333,7 +333,7 @@ TEST_F(PinLifeTest, AnOwnerTreeUnpinnedLeavesAWindowOnTopOfItsOwnThere) {
     const HWND mine = owned(L"生 owned, pinned", 0);
     const HWND ownBand = owned(L"生 owned, on top of its own", WS_EX_TOPMOST);
     ASSERT_TRUE(InTopmostBand(ownBand));
-    ASSERT_EQ(WindowManager::RootOwner(HandleFromWnd(mine)), HandleFromWnd(owner));
+    ASSERT_EQ(OtherWindows::RootOwner(HandleFromWnd(mine)), HandleFromWnd(owner));
     ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(mine)));
     ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(ownBand)));
     EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(mine)));

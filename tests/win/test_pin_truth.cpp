@@ -255,7 +255,7 @@ TEST_F(PinTruth, AShieldedWindowsPinIsRefusedAtOnceWithoutAsking) {
     ChangeKeeperCalls([&requests](TPinKeeper::TWindowCalls& Calls) {
         Calls.RequestBand = [&requests](TWindowHandle Window, bool Topmost, bool Activate) {
             ++requests;
-            return WindowManager::RequestBand(Window, Topmost, Activate);
+            return OtherWindows::RequestBand(Window, Topmost, Activate);
         };
     });
     AppForm->ToggleSelected();
@@ -274,7 +274,7 @@ TEST_F(PinTruth, AnOwnerTreeHasOnePinState) {
     const HWND root = targets.Window(0), owned = targets.Window(1), other = targets.Window(2);
     ChangeKeeperCalls([root, owned](TPinKeeper::TWindowCalls& Calls) {
         Calls.RootOwnerOf = [root, owned](TWindowHandle Window) {
-            return Window == HandleFromWnd(owned) ? HandleFromWnd(root) : WindowManager::RootOwner(Window);
+            return Window == HandleFromWnd(owned) ? HandleFromWnd(root) : OtherWindows::RootOwner(Window);
         };
     });
     for (HWND unpinned : {owned, root}) {

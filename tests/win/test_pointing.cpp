@@ -406,7 +406,7 @@ TEST(PointingTarget, AClickOnAChildControlMeansItsTopLevelWindow) {
     const POINT centre = CentreOf(wnd);
     ASSERT_TRUE(PumpUntil([&] { return ::GetAncestor(::WindowFromPoint(centre), GA_ROOT) == wnd; }));
     ASSERT_NE(::WindowFromPoint(centre), wnd) << "the child control lies under the point";
-    WindowManager::TShellWindows shell;
+    OtherWindows::TShellWindows shell;
     shell.Find();
     EXPECT_EQ(TPointingSession::TargetAt(centre, shell), std::optional<TWindowHandle>(HandleFromWnd(wnd)));
 }

@@ -139,7 +139,7 @@ TEST_F(SeeThrough, EveryRouteGivesTheWindowsTheirOwnStateBack) {
              const TPinKeeper::TWindowCalls before = AppForm->Pins().WindowCalls();
              ChangeKeeperCalls([](TPinKeeper::TWindowCalls& Calls) {
                  Calls.IdentityOf = [](TWindowHandle W) {
-                     WindowManager::TWindowIdentity identity = WindowManager::WindowIdentity(W);
+                     OtherWindows::TWindowIdentity identity = OtherWindows::WindowIdentity(W);
                      identity.ThreadId += 1;
                      return identity;
                  };
@@ -276,7 +276,7 @@ namespace {
 // rights), which Wine never does.
 bool RefusingToDropLayeredStyle(TWindowHandle Window, bool Layered) {
     if (Layered)
-        return WindowManager::SetLayeredStyle(Window, Layered);
+        return OtherWindows::SetLayeredStyle(Window, Layered);
     ::SetLastError(ERROR_ACCESS_DENIED);
     return false;
 }
@@ -284,13 +284,13 @@ bool RefusingToDropLayeredStyle(TWindowHandle Window, bool Layered) {
 
 // A give-back the window manager refuses leaves the window's record on it, for the next start, and says so in
 // a trace line: the unit's thread fails as visibly as the main window's.
-TEST_F(SeeThrough, AGiveBackTheWindowManagerRefusesKeepsTheRecordAndLeavesATrace) {
+TEST_F(SeeThrough, AGiveBackTheOtherWindowsRefusesKeepsTheRecordAndLeavesATrace) {
     TSeeThrough::TWindowCalls calls = AppForm->SeeThrough().WindowCalls();
     calls.SetLayeredStyle = RefusingToDropLayeredStyle;
     // The layered window's own alpha (200) is refused when it is given back; every other look goes through.
     calls.SetLayeredAttributes = [](TWindowHandle Window, COLORREF Key, BYTE Alpha, DWORD Flags) {
         if (Alpha != 200)
-            return WindowManager::SetLayeredAttributes(Window, Key, Alpha, Flags);
+            return OtherWindows::SetLayeredAttributes(Window, Key, Alpha, Flags);
         ::SetLastError(ERROR_ACCESS_DENIED);
         return false;
     };
@@ -571,7 +571,7 @@ TEST_F(SeeThrough, OnlyTheUnitsThreadTouchesTheRecordsAndARefusedLevelIsUndone) 
     // 60 % is refused, after the style has been taken.
     calls.SetLayeredAttributes = [](TWindowHandle Window, COLORREF Key, BYTE Alpha, DWORD Flags) {
         if (Alpha != AlphaOf(60))
-            return WindowManager::SetLayeredAttributes(Window, Key, Alpha, Flags);
+            return OtherWindows::SetLayeredAttributes(Window, Key, Alpha, Flags);
         ::SetLastError(ERROR_ACCESS_DENIED);
         return false;
     };

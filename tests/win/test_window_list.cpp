@@ -513,7 +513,7 @@ TEST_F(WindowList, CloakedWindowsAreLeftOutOfTheListAndTheSubmenu) {
 
 // The system's query behind the refresh's: the window manager's cloaked attribute, non-zero when cloaked; a
 // failed answer (Windows 7, Wine) means shown.
-TEST(WindowManager, CloakedIsTheCloakedAttributeOfTheWindowManager) {
+TEST(OtherWindows, CloakedIsTheCloakedAttributeOfTheOtherWindows) {
     const struct {
         const char* Name;
         HRESULT(WINAPI* Query)(HWND, DWORD, void*, DWORD);
@@ -538,7 +538,7 @@ TEST(WindowManager, CloakedIsTheCloakedAttributeOfTheWindowManager) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const dyn::TStandIn standIn(dyn::Functions.DwmGetWindowAttribute, c.Query);
-        EXPECT_EQ(WindowManager::IsCloaked(HandleFromWnd(::GetDesktopWindow())), c.Cloaked);
+        EXPECT_EQ(OtherWindows::IsCloaked(HandleFromWnd(::GetDesktopWindow())), c.Cloaked);
     }
-    EXPECT_FALSE(WindowManager::IsCloaked(HandleFromWnd(::GetDesktopWindow()))) << "Wine cloaks nothing";
+    EXPECT_FALSE(OtherWindows::IsCloaked(HandleFromWnd(::GetDesktopWindow()))) << "Wine cloaks nothing";
 }

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace WindowManager {
+namespace OtherWindows {
 // How long a toggle waits for a window of another thread to show the band it asked for. A window that takes
 // longer is not judged by it: the keeper confirms or gives up the request later.
 constexpr UINT QuickAnswerMs = 100;
@@ -29,9 +29,10 @@ bool InTopmostBand(TWindowHandle Window);
 
 // Lets messages sent to this thread run until the window shows the band or TimeoutMs have passed. The band is
 // read, not waited for, so each round sleeps, and the first look waits FirstLookMs: a move another program's
-// window makes as asked takes about a millisecond under Wine, so 4 ms finds it there. Windows rounds every such
-// wait up to its timer tick (about 16 ms, less while a program has asked the system for a finer one); a window
-// that moves as asked has moved by then too, so the first look there costs one tick and finds the band.
+// window makes as asked takes about a millisecond under Wine, so 4 ms finds it there. Windows rounds every
+// such wait up to its timer tick (about 16 ms, less while a program has asked the system for a finer one); a
+// window that moves as asked has moved by then too, so the first look there costs one tick and finds the
+// band.
 constexpr DWORD FirstLookMs = 4;
 bool WaitForBand(TWindowHandle Window, bool Topmost, UINT TimeoutMs);
 
@@ -150,4 +151,4 @@ TPlacementInfo PlacementOf(TWindowHandle Window);
 // The hung window the system's stand-in shows in its place (TShellWindows::TKind::StandIn); 0 when the
 // system cannot tell it.
 TWindowHandle HungWindowBehind(TWindowHandle StandIn);
-} // namespace WindowManager
+} // namespace OtherWindows

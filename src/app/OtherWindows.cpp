@@ -1,10 +1,10 @@
 // The window manager's operations. What each one waits for, if anything, is said where it is declared.
-#include "WindowManager.h"
+#include "OtherWindows.h"
 #include "DynCalls.h"
 #include "Waits.h"
 #include <algorithm>
 
-namespace WindowManager {
+namespace OtherWindows {
 bool OnThisThread(TWindowHandle Window) {
     return ::GetWindowThreadProcessId(WndFromHandle(Window), nullptr) == ::GetCurrentThreadId();
 }
@@ -260,4 +260,4 @@ TPlacementInfo PlacementOf(TWindowHandle Window) {
 TWindowHandle HungWindowBehind(TWindowHandle StandIn) {
     return HandleFromWnd(dyn::HungWindowFromGhostWindow(WndFromHandle(StandIn)));
 }
-} // namespace WindowManager
+} // namespace OtherWindows
