@@ -163,13 +163,13 @@ bool SetPinMark(TWindowHandle Window, uint64_t Value) {
     return ::SetPropW(wnd, PinMarkProperty, reinterpret_cast<HANDLE>(Value)) != FALSE;
 }
 
-TBandMark BandMarkOf(TWindowHandle Window) {
-    return Marks::DecodePinMark(PinMark(Window)).Band;
+Marks::TBandOrigin PinMarkOrigin(TWindowHandle Window) {
+    return Marks::DecodePinMark(PinMark(Window)).Origin;
 }
 
 bool OwnerChainCarriesBandMark(TWindowHandle Window) {
     for (HWND wnd = WndFromHandle(Window); wnd; wnd = ::GetWindow(wnd, GW_OWNER))
-        if (BandMarkOf(HandleFromWnd(wnd)) != TBandMark::None)
+        if (PinMarkOrigin(HandleFromWnd(wnd)) != Marks::TBandOrigin::None)
             return true;
     return false;
 }

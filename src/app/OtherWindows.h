@@ -101,12 +101,11 @@ bool SetLayeredStyle(TWindowHandle Window, bool Layered);
 // there by its own program's choice when it was pinned, and the copy that pinned it is named. Another
 // process's window carries it as well as one of ours.
 constexpr wchar_t PinMarkProperty[] = L"Kestrow.Pinned";
-using TBandMark = Marks::TBand;
 uint64_t PinMark(TWindowHandle Window);
 // 0 takes the mark away. False when the window manager refused it (a window of higher rights).
 bool SetPinMark(TWindowHandle Window, uint64_t Value);
 // What the window's mark says of its band, whoever made it.
-TBandMark BandMarkOf(TWindowHandle Window);
+Marks::TBandOrigin PinMarkOrigin(TWindowHandle Window);
 // Every pinned window carries the mark, so a window of a pinned tree finds it on itself or an owner. Reads
 // only what the window server keeps; asks the windows nothing.
 bool OwnerChainCarriesBandMark(TWindowHandle Window);

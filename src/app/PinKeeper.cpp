@@ -83,7 +83,7 @@ std::vector<TWindowHandle> TPinKeeper::Pinned() const {
 }
 
 PinLife::TMarkOwner TPinKeeper::OwnerOf(const Marks::TPinMark& Mark) const {
-    if (Mark.Band == Marks::TBand::None)
+    if (Mark.Origin == Marks::TBandOrigin::None)
         return PinLife::TMarkOwner::None;
     switch (Marks::CopyStateOf(Mark.Copy, FCopy, FCalls.CopyRuns)) {
     case Marks::TCopyState::ThisCopy:
@@ -131,7 +131,7 @@ bool TPinKeeper::Pin(TWindowHandle Window) {
     const Marks::TPinMark mark = Marks::DecodePinMark(before);
     PinLife::TPin life;
     const PinLife::TDecision decision = PinLife::PinAsked(
-        {inBand, inBand ? OwnerOf(mark) : PinLife::TMarkOwner::None, mark.Band, FDemotions.Pending(Window)},
+        {inBand, inBand ? OwnerOf(mark) : PinLife::TMarkOwner::None, mark.Origin, FDemotions.Pending(Window)},
         life);
     if (!decision.Has(PinLife::Record)) {
         // An ended copy's pin, unpinned as its line offered: taken up first, so that a refusal keeps it. One
@@ -144,7 +144,8 @@ bool TPinKeeper::Pin(TWindowHandle Window) {
     }
     // The mark before the request, so that a window in the band by our doing always bears it. A mark the
     // system will not let this copy write (a window of higher rights) would leave a pin it cannot keep.
-    const Marks::TBand band = decision.Has(PinLife::MarkOwnBand) ? Marks::TBand::OwnBand : Marks::TBand::Band;
+    const Marks::TBandOrigin band =
+        decision.Has(PinLife::MarkOwnChoice) ? Marks::TBandOrigin::OwnChoice : Marks::TBandOrigin::ByPin;
     if (!FCalls.SetPinMark(Window, Marks::EncodePinMark(band, FCopy))) {
         const PinLife::TDecision refused = PinLife::PinRefused(true, FCalls.IsAlive(Window));
         if (refused.Has(PinLife::Say))
@@ -277,7 +278,7 @@ void TPinKeeper::Carry(TWindowHandle Window, const PinLife::TDecision& Decision)
     if (Decision.Has(PinLife::Probe))
         Probe(Window);
     if (Decision.Has(PinLife::AskBand)) {
-        FCalls.SetPinMark(Window, Marks::EncodePinMark(Marks::TBand::Band, FCopy));
+        FCalls.SetPinMark(Window, Marks::EncodePinMark(Marks::TBandOrigin::ByPin, FCopy));
         if (!FCalls.RequestBand(Window, true, false)) {
             Trace(L"window %08X: the topmost band was refused; let go", Window);
             Carry(Window, PinLife::PutBackRefused());
@@ -423,9 +424,9 @@ bool TPinKeeper::TakeUpIfEnded(TWindowHandle Window) {
     case PinLife::TTakeUp::TakeUp:
         break;
     }
-    if (!FCalls.SetPinMark(Window, Marks::EncodePinMark(mark.Band, FCopy)))
+    if (!FCalls.SetPinMark(Window, Marks::EncodePinMark(mark.Origin, FCopy)))
         return false;
-    Add(Window, PinLife::TakenUp(mark.Band, FCalls.Now()));
+    Add(Window, PinLife::TakenUp(mark.Origin, FCalls.Now()));
     Changed(Window, TPinChange::Toggled);
     return true;
 }

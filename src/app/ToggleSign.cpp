@@ -53,10 +53,10 @@ void TToggleSign::Paint(HDC DC, const RECT& Client) const {
     const int margin = Scaled(DesignMargin);
     int left = margin;
     if (FSays == TSays::Pinned) {
-        // The list's own pin mark, at the sign's size.
+        // The list's own pin picture, at the sign's size.
         const int width = Scaled(DesignPinWidth);
-        const TPinMark mark =
-            PinMarkOf(left + width + margin, 0, Client.bottom, width, Scaled(DesignPinHeight), margin);
+        const TPinPicture mark =
+            PinPictureOf(left + width + margin, 0, Client.bottom, width, Scaled(DesignPinHeight), margin);
         for (const TLineRect& part : mark.Parts) {
             const RECT r{part.Left, part.Top, part.Right, part.Bottom};
             ::FillRect(DC, &r, ::GetSysColorBrush(COLOR_INFOTEXT));

@@ -222,9 +222,10 @@ TWindowList::TLineEnd TWindowList::LineEndOf(int Index, const RECT& Rect) {
                 ShieldCellOf(Rect.right, Rect.top, Rect.bottom, form.Scale(16), form.Scale(4)),
                 {}};
     if (IsPinned && IsPinned(entry->WindowHandle()))
-        return {TLineEnd::Pin,
-                {},
-                PinMarkOf(Rect.right, Rect.top, Rect.bottom, form.Scale(8), form.Scale(12), form.Scale(4))};
+        return {
+            TLineEnd::Pin,
+            {},
+            PinPictureOf(Rect.right, Rect.top, Rect.bottom, form.Scale(8), form.Scale(12), form.Scale(4))};
     return {TLineEnd::None, {}, {}};
 }
 

@@ -81,7 +81,7 @@ class TWindowList {
     };
     const TWindowCalls& WindowCalls() const { return FCalls; }
     void SetWindowCalls(TWindowCalls Calls) { FCalls = std::move(Calls); }
-    // Whether a window is pinned (its line shows the pin mark).
+    // Whether a window is pinned (its line shows the pin picture).
     std::function<bool(TWindowHandle Window)> IsPinned;
     // A refresh has listed the windows; a refresh asked for meanwhile is deferred.
     std::function<void()> OnListed;
@@ -117,12 +117,12 @@ class TWindowList {
         int Height;
     };
     TLineIcon LineIcon(const TListBoxItem* Entry) const;
-    // What ends a line: the shield of a window of higher rights, the pin mark of a pinned one, or nothing;
+    // What ends a line: the shield of a window of higher rights, the pin picture of a pinned one, or nothing;
     // the title stops short of it.
     struct TLineEnd {
         enum { None, Shield, Pin } Kind;
         TEndCell Cell;
-        TPinMark Mark;
+        TPinPicture Mark;
         int TextRight(int LineRight) const;
     };
     TLineEnd LineEndOf(int Index, const RECT& Rect);

@@ -8,7 +8,7 @@
 #include <utility>
 
 TGlobalHotKey::TGlobalHotKey(HWND Owner, const wchar_t* AtomName, UINT Modifiers, UINT Key)
-    : FOwner(Owner), FHeld(true) {
+    : FOwner(Owner), FOwnsAtom(true) {
     // String atoms lie in 0xC000-0xFFFF; a failed GlobalAddAtomW (0) gives -0xC000, which is used unchanged.
     FId = int32_t(uint16_t(::GlobalAddAtomW(AtomName))) - 0xC000;
     FRegistered = dyn::RegisterHotKey(Owner, FId, Modifiers, Key) != FALSE;
@@ -19,7 +19,7 @@ TGlobalHotKey::TGlobalHotKey(HWND Owner, const wchar_t* AtomName, UINT Modifiers
 TGlobalHotKey::TGlobalHotKey(TGlobalHotKey&& Other) noexcept
     : FOwner(std::exchange(Other.FOwner, nullptr)), FId(Other.FId),
       FRegistered(std::exchange(Other.FRegistered, false)), FError(Other.FError),
-      FHeld(std::exchange(Other.FHeld, false)) {}
+      FOwnsAtom(std::exchange(Other.FOwnsAtom, false)) {}
 
 TGlobalHotKey& TGlobalHotKey::operator=(TGlobalHotKey&& Other) noexcept {
     if (this != &Other) {
@@ -28,15 +28,15 @@ TGlobalHotKey& TGlobalHotKey::operator=(TGlobalHotKey&& Other) noexcept {
         FId = Other.FId;
         FRegistered = std::exchange(Other.FRegistered, false);
         FError = Other.FError;
-        FHeld = std::exchange(Other.FHeld, false);
+        FOwnsAtom = std::exchange(Other.FOwnsAtom, false);
     }
     return *this;
 }
 
 void TGlobalHotKey::Release() noexcept {
-    if (!FHeld)
+    if (!FOwnsAtom)
         return;
-    FHeld = false;
+    FOwnsAtom = false;
     // Unregistered whether or not the registration took: a key another program holds stays with it.
     ::UnregisterHotKey(FOwner, FId);
     FRegistered = false;
@@ -80,7 +80,7 @@ void TKeyPress::Register(const wchar_t* AtomName, UINT Key) {
 
 void TKeyPress::Release() noexcept {
     FHotKey.Release();
-    FHeld = false;
+    FPressUnderWay = false;
     FAwaitedRepeat = false;
     if (FHandle)
         ::KillTimer(FHandle.get(), RepeatTimerId);
@@ -130,7 +130,7 @@ void TKeyPress::Notice(DWORD At) {
     if (FAwaitedRepeat && int32_t(At - FAwaitedAt) > int32_t(RepeatIntervalMs()))
         ExpectedRepeatMissed();
     // A signed difference: a key-down the hook saw may carry a later time than a notice handled after it.
-    const bool soon = FHeld && int32_t(At - FLastAt) <= int32_t(RepeatGapMs());
+    const bool soon = FPressUnderWay && int32_t(At - FLastAt) <= int32_t(RepeatGapMs());
     // Windows sends one notice per press (MOD_NOREPEAT), so a notice is a press until this system has shown
     // that it repeats: notices at the keyboard's repeat rate, no sooner than its delay after their press,
     // while the key stayed down from the press's end to now. One such notice alone may be a second press
@@ -177,15 +177,15 @@ void TKeyPress::Press(DWORD At) {
     // The state of the new press first: the handler may wait, and notices handled meanwhile are its repeats.
     // Nothing else comes before the handler: what it does is what the user waits for.
     EndWatch();
-    FHeld = true;
+    FPressUnderWay = true;
     FLastAt = FPressAt = At;
     if (OnPress)
         OnPress(this);
-    FDownAfterPress = FHeld && KeyDown();
+    FDownAfterPress = FPressUnderWay && KeyDown();
     // The key is read on the timer only while it is still down.
     if (FDownAfterPress && !FTimerOn)
         FTimerOn = ::SetTimer(FHandle.get(), HeldTimerId, HeldCheckMs, nullptr) != 0;
-    if (FHeld && !FDownAfterPress) {
+    if (FPressUnderWay && !FDownAfterPress) {
         Released();
         // The key came up during the handler's wait. Where the system repeats a held key, the notices queued
         // meanwhile, all older than the release seen now, were its repeats; elsewhere each is a press.
@@ -203,7 +203,7 @@ bool TKeyPress::KeyDown() const {
 }
 
 void TKeyPress::Released() {
-    FHeld = false;
+    FPressUnderWay = false;
     EndWatch();
 }
 

@@ -32,7 +32,7 @@ class TGlobalHotKey {
     int32_t FId = 0;
     bool FRegistered = false;
     DWORD FError = 0;
-    bool FHeld = false; // the atom reference is still ours to give back
+    bool FOwnsAtom = false; // the atom reference is still ours to give back
 };
 
 // A hot key that raises OnPress once per press. With MOD_NOREPEAT Windows sends one notice per press; Wine
@@ -93,7 +93,7 @@ class TKeyPress : public TComponent, public TWindowTarget {
     UINT FKey = 0;
     TUniqueHook FHook;
     // A press is under way: the key went down and has not been seen coming up since.
-    bool FHeld = false;
+    bool FPressUnderWay = false;
     // The time of the last key event: a notice's message time, or a key-down the hook saw.
     DWORD FLastAt = 0;
     // The time of the last press's notice.

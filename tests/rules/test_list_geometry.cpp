@@ -48,7 +48,7 @@ TEST(ListGeometry, LineHeightOnlyGrowsAndOnlyForTallerIcons) {
             << c.itemHeight << " " << c.iconHeight;
 }
 
-// The pin mark sits Margin from the line's right end, centred in the line's height; the text stops Margin
+// The pin picture sits Margin from the line's right end, centred in the line's height; the text stops Margin
 // before it; its four parts stay inside its box and reach its top, bottom, left and right edges, at any
 // scale.
 TEST(ListGeometry, PinMarkSitsAtTheRightEndAndTheTextStopsBeforeIt) {
@@ -65,7 +65,7 @@ TEST(ListGeometry, PinMarkSitsAtTheRightEndAndTheTextStopsBeforeIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.right << " " << c.top << ".." << c.bottom << " " << c.width);
-        const TPinMark mark = PinMarkOf(c.right, c.top, c.bottom, c.width, c.height, c.margin);
+        const TPinPicture mark = PinPictureOf(c.right, c.top, c.bottom, c.width, c.height, c.margin);
         EXPECT_EQ(mark.Box, c.box);
         EXPECT_EQ(mark.TextRight, c.textRight);
         TLineRect reach{c.right, c.bottom, 0, 0};

@@ -5,33 +5,35 @@
 
 using namespace Marks;
 
-TEST(PinMark, NamesItsCopyAndBandAndNothingForAValueNeverWritten) {
+TEST(PinMark, NamesItsCopyAndBandsOriginAndNothingForAValueNeverWritten) {
     const uint64_t copy = CopyOf(0x1234, 0x89ABCDEF);
     const struct {
         const char* Name;
         uint64_t Value;
-        TBand Band;
+        TBandOrigin Origin;
         uint64_t Copy;
     } rows[] = {
-        {"put in the band", EncodePinMark(TBand::Band, copy), TBand::Band, copy & PinMarkCopyMask},
-        {"on top of its own", EncodePinMark(TBand::OwnBand, copy), TBand::OwnBand, copy & PinMarkCopyMask},
-        {"the version before: band alone", 1, TBand::Band, 0},
-        {"the version before: its own band alone", 2, TBand::OwnBand, 0},
-        {"none", 0, TBand::None, 0},
-        {"both bands at once", (copy & PinMarkCopyMask) | 3, TBand::None, 0},
-        {"a copy without a band", copy & PinMarkCopyMask, TBand::None, 0},
+        {"put in the band", EncodePinMark(TBandOrigin::ByPin, copy), TBandOrigin::ByPin,
+         copy & PinMarkCopyMask},
+        {"on top of its own", EncodePinMark(TBandOrigin::OwnChoice, copy), TBandOrigin::OwnChoice,
+         copy & PinMarkCopyMask},
+        {"the version before: band alone", 1, TBandOrigin::ByPin, 0},
+        {"the version before: its own band alone", 2, TBandOrigin::OwnChoice, 0},
+        {"none", 0, TBandOrigin::None, 0},
+        {"both bands at once", (copy & PinMarkCopyMask) | 3, TBandOrigin::None, 0},
+        {"a copy without a band", copy & PinMarkCopyMask, TBandOrigin::None, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
         const TPinMark mark = DecodePinMark(row.Value);
-        EXPECT_EQ(mark.Band, row.Band);
+        EXPECT_EQ(mark.Origin, row.Origin);
         EXPECT_EQ(mark.Copy, row.Copy);
     }
-    EXPECT_EQ(EncodePinMark(TBand::None, copy), 0u);
-    EXPECT_TRUE(MadeBy(DecodePinMark(EncodePinMark(TBand::Band, copy)), copy));
+    EXPECT_EQ(EncodePinMark(TBandOrigin::None, copy), 0u);
+    EXPECT_TRUE(MadeBy(DecodePinMark(EncodePinMark(TBandOrigin::ByPin, copy)), copy));
     // Another start of the same process id, 4 ms or more apart, is another copy.
-    EXPECT_FALSE(MadeBy(DecodePinMark(EncodePinMark(TBand::Band, copy)), copy + 4));
-    EXPECT_FALSE(MadeBy(DecodePinMark(EncodePinMark(TBand::Band, copy)), CopyOf(0x1238, 0x89ABCDEF)));
+    EXPECT_FALSE(MadeBy(DecodePinMark(EncodePinMark(TBandOrigin::ByPin, copy)), copy + 4));
+    EXPECT_FALSE(MadeBy(DecodePinMark(EncodePinMark(TBandOrigin::ByPin, copy)), CopyOf(0x1238, 0x89ABCDEF)));
     EXPECT_EQ(ProcessOf(copy), 0x1234u);
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 using namespace PinLife;
-using Marks::TBand;
+using Marks::TBandOrigin;
 
 namespace {
 // Seen: the copy sees a window it has not pinned, on a refresh or a toggle of another window.
@@ -22,7 +22,7 @@ struct TStep {
     TPinChange Change = TPinChange::None;
     // What the toggle of a window not pinned here sees besides the band, and whether the mark is still ours.
     TMarkOwner Owner = TMarkOwner::None;
-    TBand MarkedBand = TBand::None;
+    TBandOrigin MarkedOrigin = TBandOrigin::None;
     bool OurMark = true;
 };
 
@@ -52,7 +52,8 @@ void Play(const TStory& Story) {
             if (pinned) {
                 decision = UnpinAsked(pin);
             } else {
-                const TUnpinnedLook look{step.InBand, step.Owner, step.MarkedBand, demotions.Pending(window)};
+                const TUnpinnedLook look{step.InBand, step.Owner, step.MarkedOrigin,
+                                         demotions.Pending(window)};
                 decision = PinAsked(look, pin);
             }
             break;
@@ -83,11 +84,11 @@ void Play(const TStory& Story) {
     }
 }
 
-constexpr uint16_t Pinned = MarkBand | AskBand | Record;
-constexpr uint16_t PinnedOwn = MarkOwnBand | AskBand | Record;
+constexpr uint16_t Pinned = MarkByPin | AskBand | Record;
+constexpr uint16_t PinnedOwn = MarkOwnChoice | AskBand | Record;
 constexpr uint16_t Unpinned = AskNormal | Drop | Unmark;
 constexpr uint16_t UnpinnedOwn = Drop | Unmark;
-constexpr uint16_t PutBack = MarkBand | AskBand;
+constexpr uint16_t PutBack = MarkByPin | AskBand;
 constexpr TPinChange Toggled = TPinChange::Toggled, LetGo = TPinChange::LetGo, Refused = TPinChange::Refused;
 constexpr uint64_t S = 1000; // a second
 } // namespace
@@ -188,30 +189,30 @@ TEST(PinLife, TwoCopiesAtOneWindowAgreeOnWhoseItIs) {
          "back",
          {{TEvent::Pin, 0, false, Pinned, Toggled},
           {TEvent::Look, 1 * S, true, 0},
-          {TEvent::Look, 2 * S, true, Drop, LetGo, TMarkOwner::None, TBand::None, false}}},
+          {TEvent::Look, 2 * S, true, Drop, LetGo, TMarkOwner::None, TBandOrigin::None, false}}},
         {"the second pinned and unpinned before the first looked: out of the band, without its mark, let go",
          {{TEvent::Pin, 0, false, Pinned, Toggled},
           {TEvent::Look, 1 * S, true, 0},
-          {TEvent::Look, 2 * S, false, Drop, LetGo, TMarkOwner::None, TBand::None, false}}},
+          {TEvent::Look, 2 * S, false, Drop, LetGo, TMarkOwner::None, TBandOrigin::None, false}}},
         {"the mark taken over while an answer was on its way",
          {{TEvent::Pin, 0, false, Pinned, Toggled},
           {TEvent::Look, 1 * S, false, Probe},
-          {TEvent::Answer, 1 * S, false, Drop, LetGo, TMarkOwner::None, TBand::None, false}}},
+          {TEvent::Answer, 1 * S, false, Drop, LetGo, TMarkOwner::None, TBandOrigin::None, false}}},
         {"the second copy at a window a running copy pinned: its band is the first copy's doing, so ours to "
          "end",
-         {{TEvent::Pin, 0, true, Pinned, Toggled, TMarkOwner::RunningCopy, TBand::Band},
+         {{TEvent::Pin, 0, true, Pinned, Toggled, TMarkOwner::RunningCopy, TBandOrigin::ByPin},
           {TEvent::Unpin, 1 * S, true, Unpinned, Toggled}}},
         {"the second copy at a window on top of its own that a running copy pinned: its band stays its own",
-         {{TEvent::Pin, 0, true, PinnedOwn, Toggled, TMarkOwner::RunningCopy, TBand::OwnBand},
+         {{TEvent::Pin, 0, true, PinnedOwn, Toggled, TMarkOwner::RunningCopy, TBandOrigin::OwnChoice},
           {TEvent::Unpin, 1 * S, true, UnpinnedOwn, Toggled}}},
         {"a toggle of a window an ended copy pinned is the unpin its line offered",
-         {{TEvent::Pin, 0, true, AskNormal | Unmark, Toggled, TMarkOwner::EndedCopy, TBand::Band},
+         {{TEvent::Pin, 0, true, AskNormal | Unmark, Toggled, TMarkOwner::EndedCopy, TBandOrigin::ByPin},
           // not recorded: the next press pins it afresh
           {TEvent::Pin, 1 * S, false, Pinned, Toggled}}},
         {"an ended copy's pin of a window on top of its own: the unpin leaves its band",
-         {{TEvent::Pin, 0, true, Unmark, Toggled, TMarkOwner::EndedCopy, TBand::OwnBand}}},
+         {{TEvent::Pin, 0, true, Unmark, Toggled, TMarkOwner::EndedCopy, TBandOrigin::OwnChoice}}},
         {"an ended copy's mark on a window out of the band says nothing: pinned afresh",
-         {{TEvent::Pin, 0, false, Pinned, Toggled, TMarkOwner::EndedCopy, TBand::Band}}},
+         {{TEvent::Pin, 0, false, Pinned, Toggled, TMarkOwner::EndedCopy, TBandOrigin::ByPin}}},
     };
     for (const TStory& story : stories)
         Play(story);
@@ -274,13 +275,13 @@ TEST(PinLife, AnEarlierCopysPinIsTakenUpOnlyWhereItIsStillTrueAndOurs) {
         EXPECT_EQ(int(TakeUpOf(row.Marked, row.Owner, row.InBand)), int(row.Expected));
     }
     // Taken up: seen in the band now, its own band as marked, and a departure is put back like any pin's.
-    TPin pin = TakenUp(TBand::OwnBand, 5 * S);
-    EXPECT_TRUE(pin.OwnBand);
+    TPin pin = TakenUp(TBandOrigin::OwnChoice, 5 * S);
+    EXPECT_TRUE(pin.BandIsItsOwn);
     EXPECT_EQ(UnpinAsked(pin).Acts, UnpinnedOwn);
     EXPECT_EQ(Looked({false, true, true}, pin, 6 * S).Acts, Probe);
     EXPECT_EQ(Answered({false, true, true}, pin, 6 * S, false).Acts, PutBack);
-    EXPECT_FALSE(pin.OwnBand);
-    EXPECT_EQ(UnpinAsked(TakenUp(TBand::Band, 0)).Acts, Unpinned);
+    EXPECT_FALSE(pin.BandIsItsOwn);
+    EXPECT_EQ(UnpinAsked(TakenUp(TBandOrigin::ByPin, 0)).Acts, Unpinned);
 }
 
 TEST(PinLife, ADemotionIsRememberedUntilSeenCarriedOutNotForAFixedTime) {

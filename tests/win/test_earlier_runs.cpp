@@ -7,7 +7,7 @@
 #include "TargetProcess.h"
 
 namespace {
-using Marks::TBand;
+using Marks::TBandOrigin;
 using Marks::TLook;
 
 // This process's id with another start time: a copy that ran under the same id and has ended.
@@ -74,7 +74,8 @@ class EarlierRuns : public AppFixture {
     // earlier runs has not run yet.
     void RestartAfterAnEndedCopyPinned(HWND Wnd) {
         MoveToBand(Wnd, true);
-        SetProperty(Wnd, OtherWindows::PinMarkProperty, Marks::EncodePinMark(TBand::Band, EndedCopy()));
+        SetProperty(Wnd, OtherWindows::PinMarkProperty,
+                    Marks::EncodePinMark(TBandOrigin::ByPin, EndedCopy()));
         AppFixture::TearDown();
         AppFixture::SetUp();
     }
@@ -101,13 +102,13 @@ TEST_F(EarlierRuns, TheEndedCopysPinsStillInTheBandAreTakenUpAndNoOtherMark) {
         uint64_t MarkAfter; // 1: made this copy's; otherwise the value left
         bool InBandAfterUnpinAll;
     } rows[] = {
-        {"put in the band", Marks::EncodePinMark(TBand::Band, EndedCopy()), true, true, 1, false},
-        {"on top of its own", Marks::EncodePinMark(TBand::OwnBand, EndedCopy()), true, true, 1, true},
-        {"out of the band", Marks::EncodePinMark(TBand::Band, EndedCopy()), false, false, 0, false},
+        {"put in the band", Marks::EncodePinMark(TBandOrigin::ByPin, EndedCopy()), true, true, 1, false},
+        {"on top of its own", Marks::EncodePinMark(TBandOrigin::OwnChoice, EndedCopy()), true, true, 1, true},
+        {"out of the band", Marks::EncodePinMark(TBandOrigin::ByPin, EndedCopy()), false, false, 0, false},
         {"no mark the program writes", 0x12345603, true, false, 0, true},
-        {"the version before named no copy", uint64_t(TBand::Band), true, true, 1, false},
-        {"this copy, running", Marks::EncodePinMark(TBand::Band, Processes::ThisProgramCopy()), true, false,
-         Marks::EncodePinMark(TBand::Band, Processes::ThisProgramCopy()), true},
+        {"the version before named no copy", uint64_t(TBandOrigin::ByPin), true, true, 1, false},
+        {"this copy, running", Marks::EncodePinMark(TBandOrigin::ByPin, Processes::ThisProgramCopy()), true,
+         false, Marks::EncodePinMark(TBandOrigin::ByPin, Processes::ThisProgramCopy()), true},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         HWND wnd = targets.Window(i);
@@ -124,7 +125,7 @@ TEST_F(EarlierRuns, TheEndedCopysPinsStillInTheBandAreTakenUpAndNoOtherMark) {
         const uint64_t mark = Property(wnd, OtherWindows::PinMarkProperty);
         if (rows[i].MarkAfter == 1) {
             EXPECT_TRUE(Marks::MadeBy(Marks::DecodePinMark(mark), Processes::ThisProgramCopy()));
-            EXPECT_EQ(Marks::DecodePinMark(mark).Band, Marks::DecodePinMark(rows[i].Mark).Band);
+            EXPECT_EQ(Marks::DecodePinMark(mark).Origin, Marks::DecodePinMark(rows[i].Mark).Origin);
         } else {
             EXPECT_EQ(mark, rows[i].MarkAfter);
         }
@@ -288,7 +289,7 @@ TEST_F(EarlierRuns, ACopyRunsOnlyWhileItsWindowNamesItsProcessAndStart) {
     } rows[] = {
         {"this copy", self, true},
         {"this copy, as a pin mark names it",
-         Marks::DecodePinMark(Marks::EncodePinMark(TBand::Band, self)).Copy, true},
+         Marks::DecodePinMark(Marks::EncodePinMark(TBandOrigin::ByPin, self)).Copy, true},
         {"its id, another start time", self ^ (uint64_t(1) << 12), false},
         {"its id, a start time 4 ms off", self ^ 4, false},
         {"an ended process", Marks::CopyOf(ended.Id(), startMs(ended.Handle())), false},

@@ -7,7 +7,7 @@
 #include "TestWindows.h"
 
 namespace {
-using OtherWindows::TBandMark;
+using Marks::TBandOrigin;
 
 class OwnBand : public AppFixture {
   protected:
@@ -57,13 +57,13 @@ TEST_F(OwnBand, AWindowOnTopByItsOwnChoiceStaysThereWhenItsPinEndsByAnyRoute) {
         route.Pin();
         ASSERT_TRUE(Pinned(Own));
         EXPECT_TRUE(InTopmostBand(Own));
-        EXPECT_EQ(OtherWindows::BandMarkOf(HandleFromWnd(Own)), TBandMark::OwnBand)
+        EXPECT_EQ(OtherWindows::PinMarkOrigin(HandleFromWnd(Own)), Marks::TBandOrigin::OwnChoice)
             << "its band is marked as its own";
         route.Unpin();
         ASSERT_FALSE(Pinned(Own));
         Settle();
         EXPECT_TRUE(InTopmostBand(Own)) << "the pin's end took away a band it never gave";
-        EXPECT_EQ(OtherWindows::BandMarkOf(HandleFromWnd(Own)), TBandMark::None)
+        EXPECT_EQ(OtherWindows::PinMarkOrigin(HandleFromWnd(Own)), Marks::TBandOrigin::None)
             << "the mark goes with the pin";
     }
 }
@@ -72,13 +72,13 @@ TEST_F(OwnBand, AWindowOnTopByItsOwnChoiceStaysThereWhenItsPinEndsByAnyRoute) {
 TEST_F(OwnBand, UnpinAllGivesBackOnlyTheBandItGave) {
     ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(A)));
     ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(Own)));
-    EXPECT_EQ(OtherWindows::BandMarkOf(HandleFromWnd(A)), TBandMark::Band);
+    EXPECT_EQ(OtherWindows::PinMarkOrigin(HandleFromWnd(A)), Marks::TBandOrigin::ByPin);
     AppForm->UnpinAll();
     EXPECT_TRUE(PumpUntil([this] { return !InTopmostBand(A); }, 1000));
     Settle();
     EXPECT_TRUE(InTopmostBand(Own));
     for (HWND wnd : {A, Own})
-        EXPECT_EQ(OtherWindows::BandMarkOf(HandleFromWnd(wnd)), TBandMark::None);
+        EXPECT_EQ(OtherWindows::PinMarkOrigin(HandleFromWnd(wnd)), Marks::TBandOrigin::None);
 }
 
 // A pin outlives the copy that made it, and so does its mark: a new copy (a keeper made afresh) finds the
@@ -91,8 +91,8 @@ TEST_F(OwnBand, AnEarlierCopysPinIsUnpinnedForReal) {
         ASSERT_TRUE(earlier.Toggle(HandleFromWnd(Own)));
     }
     ASSERT_TRUE(InTopmostBand(A)) << "pins outlive the keeper";
-    ASSERT_EQ(OtherWindows::BandMarkOf(HandleFromWnd(A)), TBandMark::Band);
-    ASSERT_EQ(OtherWindows::BandMarkOf(HandleFromWnd(Own)), TBandMark::OwnBand);
+    ASSERT_EQ(OtherWindows::PinMarkOrigin(HandleFromWnd(A)), Marks::TBandOrigin::ByPin);
+    ASSERT_EQ(OtherWindows::PinMarkOrigin(HandleFromWnd(Own)), Marks::TBandOrigin::OwnChoice);
     for (HWND wnd : {A, Own}) {
         EXPECT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(wnd)));
         EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(wnd)));
@@ -110,7 +110,7 @@ TEST_F(OwnBand, AWindowPutBackByTheKeepingLeavesTheBandWithItsPin) {
     PumpMessages(int(TPinKeeper::CheckIntervalMs) + 100);
     ::SetWindowPos(Own, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ASSERT_TRUE(PumpUntil([this] { return InTopmostBand(Own); }, 1500)) << "put back";
-    EXPECT_EQ(OtherWindows::BandMarkOf(HandleFromWnd(Own)), TBandMark::Band);
+    EXPECT_EQ(OtherWindows::PinMarkOrigin(HandleFromWnd(Own)), Marks::TBandOrigin::ByPin);
     EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(Own)));
     EXPECT_TRUE(PumpUntil([this] { return !InTopmostBand(Own); }, 1000));
 }
@@ -138,7 +138,7 @@ TEST_F(OwnBand, APinThatLandsLateIsNotTakenForTheWindowsOwnBand) {
     land(1);
     ASSERT_TRUE(InTopmostBand(A)) << "the first pin landed after its unpin was asked for";
     ASSERT_TRUE(AppForm->ToggleTopmost(a));
-    EXPECT_EQ(OtherWindows::BandMarkOf(a), TBandMark::Band);
+    EXPECT_EQ(OtherWindows::PinMarkOrigin(a), Marks::TBandOrigin::ByPin);
     ASSERT_FALSE(AppForm->ToggleTopmost(a));
     land(queued.size());
     EXPECT_FALSE(InTopmostBand(A)) << "unpinned, yet left in the band the program gave it";

@@ -128,7 +128,7 @@ TEST_F(PinLifeTest, AHungWindowsUnpinHoldsOnceItAnswers) {
     PumpMessages(Interval + 100);
     PressPinButton();
     EXPECT_TRUE(Pinned(wnd));
-    EXPECT_EQ(OtherWindows::BandMarkOf(HandleFromWnd(wnd)), OtherWindows::TBandMark::Band)
+    EXPECT_EQ(OtherWindows::PinMarkOrigin(HandleFromWnd(wnd)), Marks::TBandOrigin::ByPin)
         << "taken for its own band";
     window.Wake();
     ASSERT_TRUE(PumpUntil([wnd] { return InTopmostBand(wnd); }));
@@ -331,16 +331,16 @@ TEST_F(PinLifeTest, AnOwnerTreeUnpinnedLeavesAWindowOnTopOfItsOwnThere) {
     };
     // Owned windows go with their owner.
     const HWND mine = owned(L"生 owned, pinned", 0);
-    const HWND ownBand = owned(L"生 owned, on top of its own", WS_EX_TOPMOST);
-    ASSERT_TRUE(InTopmostBand(ownBand));
+    const HWND onTopOfItsOwn = owned(L"生 owned, on top of its own", WS_EX_TOPMOST);
+    ASSERT_TRUE(InTopmostBand(onTopOfItsOwn));
     ASSERT_EQ(OtherWindows::RootOwner(HandleFromWnd(mine)), HandleFromWnd(owner));
     ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(mine)));
-    ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(ownBand)));
+    ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(onTopOfItsOwn)));
     EXPECT_FALSE(AppForm->ToggleTopmost(HandleFromWnd(mine)));
-    EXPECT_FALSE(Pinned(ownBand));
+    EXPECT_FALSE(Pinned(onTopOfItsOwn));
     // Where the owned windows' bands then stand is the window manager's: Wine keeps a window owned beside a
     // topmost one in the band, Windows moves the tree as one. Only the band of its own is the pin's business.
     PumpMessages(Interval + 200);
-    EXPECT_TRUE(InTopmostBand(ownBand)) << "its own band was taken with the tree's pin";
+    EXPECT_TRUE(InTopmostBand(onTopOfItsOwn)) << "its own band was taken with the tree's pin";
     EXPECT_EQ(AppForm->TopmostList().Count(), 0);
 }

@@ -37,23 +37,23 @@ struct TLineRect {
     bool operator==(const TLineRect&) const = default;
 };
 
-// The pin mark of a pinned line: a push-pin Width x Height, centred in the line's height, Margin from the
+// The pin picture of a pinned line: a push-pin Width x Height, centred in the line's height, Margin from the
 // line's right end. The text stops Margin before it, so the two never touch; the icon and the text's start
 // stay where they are.
-struct TPinMark {
+struct TPinPicture {
     TLineRect Box;
     int TextRight;
     // The pin as four filled parts, top to bottom: the cap, the body, the collar and the needle.
     TLineRect Parts[4];
 };
 
-constexpr TPinMark PinMarkOf(int LineRight, int Top, int Bottom, int Width, int Height, int Margin) {
+constexpr TPinPicture PinPictureOf(int LineRight, int Top, int Bottom, int Width, int Height, int Margin) {
     const int left = LineRight - Margin - Width;
     const int top = Top + (Bottom - Top - Height) / 2;
     const int needle = Width / 8 > 1 ? Width / 8 : 1;
     const int collar = Height / 8 > 1 ? Height / 8 : 1;
     const int waist = top + Height / 2;
-    TPinMark mark{{left, top, left + Width, top + Height}, left - Margin, {}};
+    TPinPicture mark{{left, top, left + Width, top + Height}, left - Margin, {}};
     mark.Parts[0] = {left + Width / 8, top, left + Width - Width / 8, top + Height / 6};
     mark.Parts[1] = {left + Width / 4, top, left + Width - Width / 4, waist};
     mark.Parts[2] = {left, waist, left + Width, waist + collar};
@@ -62,8 +62,8 @@ constexpr TPinMark PinMarkOf(int LineRight, int Top, int Bottom, int Width, int 
     return mark;
 }
 
-// The shield of a line whose window has higher rights, in the pin mark's place: a square Size across, centred
-// in the line's height, Margin from its right end; the text stops Margin before it.
+// The shield of a line whose window has higher rights, in the pin picture's place: a square Size across,
+// centred in the line's height, Margin from its right end; the text stops Margin before it.
 struct TEndCell {
     TLineRect Box;
     int TextRight;

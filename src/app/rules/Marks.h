@@ -15,32 +15,32 @@ constexpr uint32_t ProcessOf(uint64_t Copy) {
     return uint32_t(Copy >> 32);
 }
 
-// What a pin mark says of a window's band.
-enum class TBand : uint8_t {
-    None,    // no mark, or one the program cannot have written
-    Band,    // pinned, and put into the band by the program
-    OwnBand, // pinned while on top by its own program's choice: the band stays when the pin ends
+// What a pin mark says of how a pinned window came to be in the topmost band.
+enum class TBandOrigin : uint8_t {
+    None,      // no mark, or one the program cannot have written
+    ByPin,     // the pin put it there: the pin's end takes it out
+    OwnChoice, // on top by its own program's choice when it was pinned: the band stays when the pin ends
 };
-// A pin mark: the band in its two low bits, the copy that made it above them (its start time to 4 ms). A
-// mark of the version before copies were named carries the band alone, so its copy reads 0: no copy that
-// runs.
+// A pin mark: the band's origin in its two low bits, the copy that made it above them (its start time to 4
+// ms). A mark of the version before copies were named carries the origin alone, so its copy reads 0: no copy
+// that runs.
 struct TPinMark {
-    TBand Band = TBand::None;
+    TBandOrigin Origin = TBandOrigin::None;
     uint64_t Copy = 0; // the copy's value with its two low bits clear
 };
 constexpr uint64_t PinMarkCopyMask = ~uint64_t(3);
-constexpr uint64_t EncodePinMark(TBand Band, uint64_t Copy) {
-    return Band == TBand::None ? 0 : (Copy & PinMarkCopyMask) | uint64_t(Band);
+constexpr uint64_t EncodePinMark(TBandOrigin Origin, uint64_t Copy) {
+    return Origin == TBandOrigin::None ? 0 : (Copy & PinMarkCopyMask) | uint64_t(Origin);
 }
 constexpr TPinMark DecodePinMark(uint64_t Value) {
-    const auto band = uint8_t(Value & 3);
-    if (band != uint8_t(TBand::Band) && band != uint8_t(TBand::OwnBand))
+    const auto origin = uint8_t(Value & 3);
+    if (origin != uint8_t(TBandOrigin::ByPin) && origin != uint8_t(TBandOrigin::OwnChoice))
         return {};
-    return {TBand(band), Value & PinMarkCopyMask};
+    return {TBandOrigin(origin), Value & PinMarkCopyMask};
 }
 // True when the mark was made by the copy.
 constexpr bool MadeBy(const TPinMark& Mark, uint64_t Copy) {
-    return Mark.Band != TBand::None && Mark.Copy == (Copy & PinMarkCopyMask);
+    return Mark.Origin != TBandOrigin::None && Mark.Copy == (Copy & PinMarkCopyMask);
 }
 
 // Whose a copy value (a pin mark's, a see-through record's) is, as this copy sees it: two values name the

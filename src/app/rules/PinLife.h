@@ -42,8 +42,8 @@ enum class TMarkOwner : uint8_t {
 // What to do, as flags: the keeper carries them out in this order (the mark before the request, so that a
 // window in the band by our doing always bears it; the registry after the request, which the user waits for).
 enum TAct : uint16_t {
-    MarkBand = 1 << 0, // write this copy's mark: put into the band by the program
-    MarkOwnBand =
+    MarkByPin = 1 << 0, // write this copy's mark: put into the band by the program
+    MarkOwnChoice =
         1 << 1,         // write this copy's mark: on top by its own choice, its band stays when the pin ends
     AskBand = 1 << 2,   // ask for the topmost band
     AskNormal = 1 << 3, // ask for the normal band
@@ -73,7 +73,7 @@ constexpr uint64_t RefuseAfterMs = 2000;
 struct TPin {
     // On top by its own program's choice when it was pinned, and not since put back here: the pin's end
     // leaves its band alone.
-    bool OwnBand = false;
+    bool BandIsItsOwn = false;
     bool Awaited = true;        // a request for the band (the pin, or a put-back) not yet seen carried out
     bool Confirmed = false;     // seen in the band since it was pinned
     bool Departed = false;      // seen out of the band after being in it; counted once it answers
@@ -97,7 +97,7 @@ struct TPin {
 struct TUnpinnedLook {
     bool InBand = false;
     TMarkOwner Owner = TMarkOwner::None;
-    Marks::TBand MarkedBand = Marks::TBand::None;
+    Marks::TBandOrigin MarkedOrigin = Marks::TBandOrigin::None;
     // This copy asked the window out of the band and has not seen it leave yet.
     bool Demoting = false;
 };
@@ -106,21 +106,22 @@ struct TUnpinnedLook {
 // unpinned, as the line offered (its own band kept, as its mark says); any other window is pinned, keeping a
 // band it holds by its own choice. Pin is the record to keep when the decision records the window.
 inline TDecision PinAsked(const TUnpinnedLook& Look, TPin& Pin) {
-    const bool markedOwn = Look.MarkedBand == Marks::TBand::OwnBand;
+    const bool markedOwnChoice = Look.MarkedOrigin == Marks::TBandOrigin::OwnChoice;
     if (Look.InBand && Look.Owner == TMarkOwner::EndedCopy)
-        return {uint16_t((markedOwn ? 0 : AskNormal) | Unmark), TPinChange::Toggled};
+        return {uint16_t((markedOwnChoice ? 0 : AskNormal) | Unmark), TPinChange::Toggled};
     // A band given by any copy's pin, or one this copy's unpin has not taken away yet, is ours to take back;
     // a band the window held of its own when another copy pinned it stays its own.
-    const bool ownBand = Look.InBand && !Look.Demoting && (Look.Owner == TMarkOwner::None || markedOwn);
+    const bool ownChoice =
+        Look.InBand && !Look.Demoting && (Look.Owner == TMarkOwner::None || markedOwnChoice);
     Pin = {};
-    Pin.OwnBand = ownBand;
-    return {uint16_t((ownBand ? MarkOwnBand : MarkBand) | AskBand | Record), TPinChange::Toggled};
+    Pin.BandIsItsOwn = ownChoice;
+    return {uint16_t((ownChoice ? MarkOwnChoice : MarkByPin) | AskBand | Record), TPinChange::Toggled};
 }
 
 // A toggle of a window pinned here, or an unpin with a window of its owner tree. A window on top by its own
 // program's choice when it was pinned keeps its band: the pin only leaves the registry.
 inline TDecision UnpinAsked(const TPin& Pin) {
-    return {uint16_t((Pin.OwnBand ? 0 : AskNormal) | Drop | Unmark), TPinChange::Toggled};
+    return {uint16_t((Pin.BandIsItsOwn ? 0 : AskNormal) | Drop | Unmark), TPinChange::Toggled};
 }
 
 // The system refused a request at once. A refused pin leaves the window as it was, said only of a window that
@@ -183,8 +184,8 @@ inline TDecision Answered(const TPinnedLook& Look, TPin& Pin, uint64_t Now, bool
         // that left a band of its own and is put back is in the band by our doing from now on.
         Pin.Awaited = true;
         Pin.FirstAnswerAt = 0;
-        Pin.OwnBand = false;
-        return {uint16_t(MarkBand | AskBand)};
+        Pin.BandIsItsOwn = false;
+        return {uint16_t(MarkByPin | AskBand)};
     }
     if (!Pin.Awaited)
         return {};
@@ -220,9 +221,9 @@ inline TTakeUp TakeUpOf(bool Marked, TMarkOwner Owner, bool InBand) {
     return TTakeUp::TakeUp;
 }
 // The record of a window taken up: seen in the band just now, its own band as its mark says.
-inline TPin TakenUp(Marks::TBand MarkedBand, uint64_t Now) {
+inline TPin TakenUp(Marks::TBandOrigin MarkedOrigin, uint64_t Now) {
     TPin pin;
-    pin.OwnBand = MarkedBand == Marks::TBand::OwnBand;
+    pin.BandIsItsOwn = MarkedOrigin == Marks::TBandOrigin::OwnChoice;
     pin.Back(Now);
     return pin;
 }
