@@ -39,7 +39,7 @@ template <class F> void ForEachRunningCopy(F Each) {
         ::GetWindowThreadProcessId(wnd, &owner);
         const auto announced = reinterpret_cast<uint64_t>(::GetPropW(wnd, Processes::RunningCopyProperty));
         if (announced != 0 && owner != 0 && Marks::ProcessOf(announced) == owner)
-            Each(announced & Marks::PinMarkCopyMask);
+            Each(Marks::MarkedCopy(announced));
     }
 }
 } // namespace
@@ -53,7 +53,8 @@ uint64_t ThisProgramCopy() {
 
 TCopyBeacon::TCopyBeacon(uint64_t Copy) {
     FWindow.reset(CreateMessageWindow(CopyWindowClass, this));
-    if (!FWindow || !::SetPropW(FWindow.get(), RunningCopyProperty, reinterpret_cast<HANDLE>(Copy)))
+    if (!FWindow ||
+        !::SetPropW(FWindow.get(), RunningCopyProperty, reinterpret_cast<HANDLE>(Marks::MarkedCopy(Copy))))
         DebugTrace(L"this copy cannot tell others it runs: they may take up its pins");
 }
 

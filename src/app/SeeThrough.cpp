@@ -128,7 +128,7 @@ bool MakeSeeThrough(const TCalls& Calls, TWindowHandle Window, int Percent, uint
     // Recorded on the window before anything changes, so that the state comes back after any end of the
     // program. The copy goes first: a look at earlier runs that meets the window between the two writes then
     // finds it this copy's.
-    if (!Calls.SetRecord(Window, TSeeThrough::CopyProperty, Copy))
+    if (!Calls.SetRecord(Window, TSeeThrough::CopyProperty, Marks::MarkedCopy(Copy)))
         DebugTrace(L"See-through: copy not recorded");
     if (!recorded && !Calls.SetRecord(Window, TSeeThrough::OwnStateProperty, Marks::EncodeOwnLook(*own))) {
         DebugTrace(L"See-through: own look not recorded; not changed");

@@ -29,25 +29,31 @@ struct TPinMark {
     uint64_t Copy = 0; // the copy's value with its two low bits clear
 };
 constexpr uint64_t PinMarkCopyMask = ~uint64_t(3);
+// A copy as every mark names it (the pin mark, the see-through record, a running copy's window): its start
+// time to 4 ms, which leaves the pin mark's two low bits to the band's origin. The one encoding of a copy in
+// a mark.
+constexpr uint64_t MarkedCopy(uint64_t Copy) {
+    return Copy & PinMarkCopyMask;
+}
 constexpr uint64_t EncodePinMark(TBandOrigin Origin, uint64_t Copy) {
-    return Origin == TBandOrigin::None ? 0 : (Copy & PinMarkCopyMask) | uint64_t(Origin);
+    return Origin == TBandOrigin::None ? 0 : MarkedCopy(Copy) | uint64_t(Origin);
 }
 constexpr TPinMark DecodePinMark(uint64_t Value) {
     const auto origin = uint8_t(Value & 3);
     if (origin != uint8_t(TBandOrigin::ByPin) && origin != uint8_t(TBandOrigin::OwnChoice))
         return {};
-    return {TBandOrigin(origin), Value & PinMarkCopyMask};
+    return {TBandOrigin(origin), MarkedCopy(Value)};
 }
 // True when the mark was made by the copy.
 constexpr bool MadeBy(const TPinMark& Mark, uint64_t Copy) {
-    return Mark.Origin != TBandOrigin::None && Mark.Copy == (Copy & PinMarkCopyMask);
+    return Mark.Origin != TBandOrigin::None && Mark.Copy == MarkedCopy(Copy);
 }
 
 // Whose a copy value (a pin mark's, a see-through record's) is, as this copy sees it: two values name the
 // same copy when they agree to a pin mark's 4 ms. The one place a copy is judged to have ended.
 enum class TCopyState : uint8_t { ThisCopy, Running, Ended };
 constexpr bool SameCopy(uint64_t A, uint64_t B) {
-    return (A & PinMarkCopyMask) == (B & PinMarkCopyMask);
+    return MarkedCopy(A) == MarkedCopy(B);
 }
 template <typename TRuns> TCopyState CopyStateOf(uint64_t Copy, uint64_t ThisCopy, const TRuns& Runs) {
     if (SameCopy(Copy, ThisCopy))
