@@ -280,20 +280,25 @@ bool RefusingToDropLayeredStyle(TWindowHandle Window, bool Layered) {
     ::SetLastError(ERROR_ACCESS_DENIED);
     return false;
 }
-} // namespace
-
-// A give-back the window manager refuses leaves the window's record on it, for the next start, and says so in
-// a trace line: the unit's thread fails as visibly as the main window's.
-TEST_F(SeeThrough, AGiveBackTheOtherWindowsRefusesKeepsTheRecordAndLeavesATrace) {
-    TSeeThrough::TWindowCalls calls = AppForm->SeeThrough().WindowCalls();
-    calls.SetLayeredStyle = RefusingToDropLayeredStyle;
-    // The layered window's own alpha (200) is refused when it is given back; every other look goes through.
-    calls.SetLayeredAttributes = [](TWindowHandle Window, COLORREF Key, BYTE Alpha, DWORD Flags) {
-        if (Alpha != 200)
+// Layered attributes with the alpha given refused, as for a window of higher rights; every other goes
+// through.
+auto RefusingAlpha(BYTE Refused) {
+    return [Refused](TWindowHandle Window, COLORREF Key, BYTE Alpha, DWORD Flags) {
+        if (Alpha != Refused)
             return OtherWindows::SetLayeredAttributes(Window, Key, Alpha, Flags);
         ::SetLastError(ERROR_ACCESS_DENIED);
         return false;
     };
+}
+} // namespace
+
+// A give-back the window manager refuses leaves the window's record on it, for the next start, and says so in
+// a trace line: the unit's thread fails as visibly as the main window's.
+TEST_F(SeeThrough, AGiveBackTheWindowManagerRefusesKeepsTheRecordAndLeavesATrace) {
+    TSeeThrough::TWindowCalls calls = AppForm->SeeThrough().WindowCalls();
+    calls.SetLayeredStyle = RefusingToDropLayeredStyle;
+    // The layered window's own alpha (200) is refused when it is given back; every other look goes through.
+    calls.SetLayeredAttributes = RefusingAlpha(200);
     AppForm->SeeThrough().SetWindowCalls(calls);
     ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(Plain)));
     ChooseOpacity(Plain, 60);
@@ -569,12 +574,7 @@ TEST_F(SeeThrough, OnlyTheUnitsThreadTouchesTheRecordsAndARefusedLevelIsUndone) 
         remove(Window, Property);
     };
     // 60 % is refused, after the style has been taken.
-    calls.SetLayeredAttributes = [](TWindowHandle Window, COLORREF Key, BYTE Alpha, DWORD Flags) {
-        if (Alpha != AlphaOf(60))
-            return OtherWindows::SetLayeredAttributes(Window, Key, Alpha, Flags);
-        ::SetLastError(ERROR_ACCESS_DENIED);
-        return false;
-    };
+    calls.SetLayeredAttributes = RefusingAlpha(AlphaOf(60));
     AppForm->SeeThrough().SetWindowCalls(calls);
 
     ASSERT_TRUE(AppForm->ToggleTopmost(HandleFromWnd(Plain)));

@@ -513,7 +513,7 @@ TEST_F(WindowList, CloakedWindowsAreLeftOutOfTheListAndTheSubmenu) {
 
 // The system's query behind the refresh's: the window manager's cloaked attribute, non-zero when cloaked; a
 // failed answer (Windows 7, Wine) means shown.
-TEST(OtherWindows, CloakedIsTheCloakedAttributeOfTheOtherWindows) {
+TEST(OtherWindows, CloakedIsTheCloakedAttributeOfTheWindowManager) {
     const struct {
         const char* Name;
         HRESULT(WINAPI* Query)(HWND, DWORD, void*, DWORD);
