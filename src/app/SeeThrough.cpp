@@ -12,7 +12,8 @@
 // The records. Only this thread reads and writes a window's see-through records, so a request never meets a
 // record the other thread is changing: it reads the window's own look from the record it wrote, removes the
 // record once the look is given back, and keeps it where the give-back failed, for the next start. The user
-// interface thread keeps only the levels the user chose.
+// interface thread keeps only the levels the user chose, and asks of a record only whether a window carries
+// one, before it hands the window to this thread.
 #include "SeeThrough.h"
 #include "DebugTrace.h"
 #include "ScopeExit.h"
@@ -329,7 +330,8 @@ void TSeeThrough::Restore(TWindowHandle Window) {
     const TChosen* found = Find(Window);
     if (!found) {
         // A window an ended copy left see-through is within reach of every way back to its own look.
-        Queue(Window, TJobKind::GiveBackEarlier);
+        if (CarriesRecord(Window))
+            Queue(Window, TJobKind::GiveBackEarlier);
         return;
     }
     if (FCalls.IdentityOf(Window) == found->Identity)
@@ -362,8 +364,12 @@ void TSeeThrough::GiveBackOrphans(const std::vector<TWindowHandle>& Windows) {
     // A window this run changes is this run's, whatever its records say in the middle of a change; every
     // other is the unit's thread's to look at, which reads the records.
     for (const TWindowHandle window : Windows)
-        if (!Find(window))
+        if (!Find(window) && CarriesRecord(window))
             Queue(window, TJobKind::GiveBackEarlier);
+}
+
+bool TSeeThrough::CarriesRecord(TWindowHandle Window) const {
+    return FCalls.PeekRecord(Window, OwnStateProperty) || FCalls.PeekRecord(Window, CopyProperty);
 }
 
 bool TSeeThrough::Busy() const {

@@ -25,11 +25,17 @@ class TSeeThrough : public TWindowTarget {
             OtherWindows::SetLayeredStyle;
         // Whether the window's thread comes past a message within a moment (OtherWindows::QuickAnswerMs).
         std::function<bool(TWindowHandle Window)> Answers = OtherWindows::OtherThreadAnswers;
+        // The records, read and written by the unit's thread alone.
         std::function<uint64_t(TWindowHandle Window, const wchar_t* Property)> Record = OtherWindows::Record;
         std::function<bool(TWindowHandle Window, const wchar_t* Property, uint64_t Value)> SetRecord =
             OtherWindows::SetRecord;
         std::function<void(TWindowHandle Window, const wchar_t* Property)> RemoveRecord =
             OtherWindows::RemoveRecord;
+        // The one question the main thread asks of the records: whether a window carries one at all, so that
+        // the unit's thread (a thread costs a process a megabyte under Wine) starts only when there is
+        // something to look at. What a record says, and every change, is the thread's.
+        std::function<uint64_t(TWindowHandle Window, const wchar_t* Property)> PeekRecord =
+            OtherWindows::Record;
     };
 
     // Made and ended where the state it shares with its thread is whole.
@@ -105,6 +111,8 @@ class TSeeThrough : public TWindowTarget {
         int Level = 100;
     };
     TChosen* Find(TWindowHandle Window);
+    // Whether the window carries a see-through record of any copy's.
+    bool CarriesRecord(TWindowHandle Window) const;
     const TChosen* Find(TWindowHandle Window) const;
     // Starts the unit's thread, with its window for the refusals.
     void Start();

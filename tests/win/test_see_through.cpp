@@ -545,7 +545,8 @@ TEST_F(SeeThrough, AColourKeyedWindowKeepsItsKeyAtALevelAndGetsItBack) {
 
 // The records of a window's own look have one writer: every route that reads or writes them (a level, another
 // level, a refused level, its end, an unpin, the look at what earlier runs left) does so on the unit's
-// thread, never on the main one. A level the window manager refuses is undone there too: the window comes
+// thread, never on the main one, which only asks whether a window carries a record before it hands the window
+// over. A level the window manager refuses is undone there too: the window comes
 // back to its own look without its records, and the menu offers it at 100 % again. The unit's calls are given
 // first, before anything starts its thread; calls given after that are refused, since they would never reach
 // it.
@@ -572,6 +573,11 @@ TEST_F(SeeThrough, OnlyTheUnitsThreadTouchesTheRecordsAndARefusedLevelIsUndone) 
     calls.RemoveRecord = [touch, remove = calls.RemoveRecord](TWindowHandle Window, const wchar_t* Property) {
         touch();
         remove(Window, Property);
+    };
+    const auto peeks = std::make_shared<std::atomic<unsigned>>(0);
+    calls.PeekRecord = [peeks, peek = calls.PeekRecord](TWindowHandle Window, const wchar_t* Property) {
+        ++*peeks;
+        return peek(Window, Property);
     };
     // 60 % is refused, after the style has been taken.
     calls.SetLayeredAttributes = RefusingAlpha(AlphaOf(60));
@@ -601,4 +607,5 @@ TEST_F(SeeThrough, OnlyTheUnitsThreadTouchesTheRecordsAndARefusedLevelIsUndone) 
     EXPECT_FALSE(CarriesRecord(Plain) || CarriesRecord(Layered));
     EXPECT_GT(touches->All, 0u);
     EXPECT_EQ(touches->OnMainThread, 0u) << "a record was read or written on the main thread";
+    EXPECT_GT(*peeks, 0u) << "the unpin and the look at earlier runs ask whether a window carries a record";
 }
