@@ -2,11 +2,12 @@
 // declared once: each unit's struct of calls begins with these, so a test that answers one answers it the
 // same way wherever it is asked.
 //
-// The one seam style: a unit that asks or changes other programs' windows gathers every such call in one
-// struct of std::function fields, the system's answers as defaults, read through WindowCalls and given
-// through SetWindowCalls. std::function because tests answer with state of their own (a clock moved on, the
-// requests seen, a refusal after the first call), which a plain function cannot hold without a file-level
-// variable.
+// The one seam style: a unit whose calls on other programs' windows a test must answer otherwise (what Wine
+// cannot show: a refusal, an owner tree, a clock an hour on) gathers every such call in one struct of
+// std::function fields, the system's answers as defaults, read through WindowCalls and given through
+// SetWindowCalls; a unit whose every call Wine answers truly calls OtherWindows itself. std::function because
+// tests answer with state of their own (a clock moved on, the requests seen, a refusal after the first call),
+// which a plain function cannot hold without a file-level variable.
 #pragma once
 #include "Processes.h"
 #include "Waits.h"
