@@ -34,6 +34,7 @@ struct TSeeThrough::TShared {
         TWindowHandle Window = 0;
         TJobKind Kind = TJobKind::GiveBack;
         int Percent = 100;
+        uint32_t Request = 0;
     };
     SRWLOCK Lock = SRWLOCK_INIT;
     // Filled by the object's thread under the lock; the unit's thread takes them in order from Taken on and
@@ -219,9 +220,9 @@ DWORD WINAPI TSeeThrough::Work(void* Owner) noexcept {
         if (Carry(shared, job))
             continue;
         ::AcquireSRWLockShared(&shared.Lock);
-        const bool said =
-            shared.Answer && ::PostMessageW(shared.Answer, CM_SEETHROUGHREFUSED,
-                                            reinterpret_cast<WPARAM>(WndFromHandle(job.Window)), 0);
+        const bool said = shared.Answer && ::PostMessageW(shared.Answer, CM_SEETHROUGHREFUSED,
+                                                          reinterpret_cast<WPARAM>(WndFromHandle(job.Window)),
+                                                          LPARAM(job.Request));
         ::ReleaseSRWLockShared(&shared.Lock);
         if (!said)
             DebugTrace(L"See-through: a refusal could not be said");
@@ -310,19 +311,21 @@ bool TSeeThrough::Set(TWindowHandle Window, int Percent) {
         Restore(Window);
         return true;
     }
-    if (Find(Window)) {
-        Queue(Window, TJobKind::MakeSeeThrough, Percent);
-        // Looked up again: a request that cannot be queued leaves the level as it was.
-        Find(Window)->Level = Percent;
-        return true;
-    }
-    if (!CanChange(Window))
+    const bool chosen = Find(Window) != nullptr;
+    if (!chosen && !CanChange(Window))
         return false;
-    TChosen chosen{Window, FCalls.IdentityOf(Window), Percent};
+    const uint32_t request = FRequests + 1;
     // Room first, so that nothing after the request can fail and leave it unrecorded.
-    FChosen.reserve(FChosen.size() + 1);
-    Queue(Window, TJobKind::MakeSeeThrough, Percent);
-    FChosen.push_back(chosen);
+    if (!chosen)
+        FChosen.reserve(FChosen.size() + 1);
+    Queue(Window, TJobKind::MakeSeeThrough, Percent, request);
+    FRequests = request;
+    if (!chosen)
+        FChosen.push_back({Window, FCalls.IdentityOf(Window), Percent, request});
+    else if (TChosen* found = Find(Window)) {
+        found->Level = Percent;
+        found->Request = request;
+    }
     return true;
 }
 
@@ -376,7 +379,7 @@ bool TSeeThrough::Busy() const {
     return FShared && ::WaitForSingleObject(FShared->Idle.get(), 0) != WAIT_OBJECT_0;
 }
 
-void TSeeThrough::Queue(TWindowHandle Window, TJobKind Kind, int Percent) {
+void TSeeThrough::Queue(TWindowHandle Window, TJobKind Kind, int Percent, uint32_t Request) {
     if (!FShared)
         Start();
     ::AcquireSRWLockExclusive(&FShared->Lock);
@@ -394,8 +397,9 @@ void TSeeThrough::Queue(TWindowHandle Window, TJobKind Kind, int Percent) {
     if (queued != jobs.end()) {
         queued->Kind = Kind;
         queued->Percent = Percent;
+        queued->Request = Request;
     } else {
-        jobs.push_back({Window, Kind, Percent});
+        jobs.push_back({Window, Kind, Percent, Request});
     }
     ::ResetEvent(FShared->Idle.get());
     ::SetEvent(FShared->Wake.get());
@@ -405,8 +409,11 @@ LRESULT TSeeThrough::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (Msg != CM_SEETHROUGHREFUSED)
         return ::DefWindowProcW(Wnd, Msg, WParam, LParam);
     DebugTrace(L"A window refused its transparency", 0);
-    // The thread has undone the change already: the level is only forgotten.
+    // The thread has undone the change already: the level is only forgotten, unless the user has chosen
+    // another since, which the thread carried out after this refusal.
     const TWindowHandle window = HandleFromWnd(reinterpret_cast<HWND>(WParam));
-    std::erase_if(FChosen, [window](const TChosen& C) { return C.Window == window; });
+    const auto refused = uint32_t(LParam);
+    std::erase_if(FChosen,
+                  [window, refused](const TChosen& C) { return C.Window == window && C.Request == refused; });
     return 0;
 }

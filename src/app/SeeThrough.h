@@ -88,8 +88,8 @@ class TSeeThrough : public TWindowTarget {
     // True while requests wait for the unit's thread or it works on one.
     bool Busy() const;
 
-    // Posted by the unit's thread to its window: the window in WParam did not take its transparency, and the
-    // thread has undone what of it the window took.
+    // Posted by the unit's thread to its window: the window in WParam did not take the transparency of the
+    // request numbered in LParam, and the thread has undone what of it the window took.
     static constexpr UINT CM_SEETHROUGHREFUSED = msg::SeeThroughRefused;
 
     // What the unit's thread is asked to do for a window: make it see-through at a level, give back a window
@@ -109,6 +109,9 @@ class TSeeThrough : public TWindowTarget {
         TWindowHandle Window = 0;
         OtherWindows::TWindowIdentity Identity;
         int Level = 100;
+        // The request for the level: a refusal of an earlier one, which comes back after it, leaves it
+        // chosen.
+        uint32_t Request = 0;
     };
     TChosen* Find(TWindowHandle Window);
     // Whether the window carries a see-through record of any copy's.
@@ -117,11 +120,14 @@ class TSeeThrough : public TWindowTarget {
     // Starts the unit's thread, with its window for the refusals.
     void Start();
     // Hands the request to the unit's thread, started on the first one.
-    void Queue(TWindowHandle Window, TJobKind Kind, int Percent = 100);
+    // Request numbers the request, for its refusal.
+    void Queue(TWindowHandle Window, TJobKind Kind, int Percent = 100, uint32_t Request = 0);
     static DWORD WINAPI Work(void* Owner) noexcept;
 
     TWindowCalls FCalls;
     std::vector<TChosen> FChosen;
+    // The last request for a level, numbered.
+    uint32_t FRequests = 0;
     // This copy of the program, as its records name it.
     uint64_t FCopy = Processes::ThisProgramCopy();
     // The state the unit's thread shares, which outlives this object while the thread is held by a window.

@@ -609,3 +609,30 @@ TEST_F(SeeThrough, OnlyTheUnitsThreadTouchesTheRecordsAndARefusedLevelIsUndone) 
     EXPECT_EQ(touches->OnMainThread, 0u) << "a record was read or written on the main thread";
     EXPECT_GT(*peeks, 0u) << "the unpin and the look at earlier runs ask whether a window carries a record";
 }
+
+// A refusal comes back as a posted message, after whatever the user chose meanwhile: a level the window took
+// after a refused one stays chosen, shown and given back at its end, never forgotten while the window shows
+// it.
+TEST_F(SeeThrough, ALevelTakenAfterARefusedOneIsKeptWhenTheRefusalArrives) {
+    TSeeThrough::TWindowCalls calls = AppForm->SeeThrough().WindowCalls();
+    calls.SetLayeredAttributes = RefusingAlpha(AlphaOf(60));
+    AppForm->SeeThrough().SetWindowCalls(calls);
+    const TWindowHandle plain = HandleFromWnd(Plain);
+    // The thread's work awaited without letting the refusal in, as when the main thread is busy.
+    const auto worked = [] {
+        for (int i = 0; i < 5000 && AppForm->SeeThrough().Busy(); ++i)
+            ::Sleep(1);
+        return !AppForm->SeeThrough().Busy();
+    };
+    ASSERT_TRUE(AppForm->SeeThrough().Set(plain, 60));
+    ASSERT_TRUE(worked());
+    ASSERT_TRUE(AppForm->SeeThrough().Set(plain, 70));
+    ASSERT_TRUE(worked());
+    ASSERT_EQ(LayeredState(Plain).Alpha, AlphaOf(70));
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(AppForm->SeeThrough().Level(plain), 70);
+    ASSERT_TRUE(AppForm->SeeThrough().Set(plain, 100));
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(LayeredState(Plain), TLayeredState{});
+    EXPECT_FALSE(CarriesRecord(Plain));
+}
