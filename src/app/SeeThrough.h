@@ -12,9 +12,9 @@
 class TSeeThrough : public TWindowTarget {
   public:
     // What the unit and its thread ask of the system about other windows, in one place (CommonCalls.h). The
-    // thread calls its own copy, taken when it starts, so the calls are given before the first change; a call
-    // neither throws nor allocates. A test gives its own to show what Wine never does, a change the window
-    // manager refuses.
+    // thread calls its own copy, taken when it starts (at the first change, or the first window met with a
+    // record), so the calls are given before that; a call neither throws nor allocates. A test gives its own
+    // to show what Wine never does, a change the window manager refuses.
     struct TWindowCalls : TCommonCalls {
         std::function<bool(TWindowHandle Window)> IsLayered = OtherWindows::IsLayered;
         std::function<bool(TWindowHandle Window, COLORREF& Key, BYTE& Alpha, DWORD& Flags)>
@@ -46,8 +46,8 @@ class TSeeThrough : public TWindowTarget {
     TSeeThrough& operator=(const TSeeThrough&) = delete;
 
     const TWindowCalls& WindowCalls() const { return FCalls; }
-    // Before the first change: the unit's thread takes the calls with it when it starts, and calls given
-    // later would never reach it, so they are refused.
+    // Before the unit's thread starts: it takes the calls with it, and calls given later would never reach
+    // it, so they are refused.
     void SetWindowCalls(TWindowCalls Calls);
 
     // The levels offered, in percent of opacity, from opaque down.
