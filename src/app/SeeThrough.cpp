@@ -332,8 +332,10 @@ bool TSeeThrough::Set(TWindowHandle Window, int Percent) {
 void TSeeThrough::Restore(TWindowHandle Window) {
     const TChosen* found = Find(Window);
     if (!found) {
-        // A window an ended copy left see-through is within reach of every way back to its own look.
-        if (CarriesRecord(Window))
+        // A window an ended copy left see-through is within reach of every way back to its own look. Every
+        // unpin comes here, so one question: a copy that changes a window names itself first (a record of the
+        // version before copies were named is the start's look's).
+        if (FCalls.PeekRecord(Window, CopyProperty))
             Queue(Window, TJobKind::GiveBackEarlier);
         return;
     }
