@@ -343,8 +343,8 @@ void TAppForm::PinStateChanged(TWindowHandle Window, TPinChange Change, TRefusal
     FLines->ShowPinChange(Window, Change);
     if (Change == TPinChange::Refused && FRefusal)
         FRefusal->Say(Refusal);
-    // A window no longer pinned, by whatever route, gets its own transparency back. Last: giving it back
-    // asks the window, and handlers of ours may run meanwhile.
+    // A window no longer pinned, by whatever route, gets its own transparency back: handed to the see-through
+    // unit's thread, which asks the window, so nothing here waits on it.
     if (!IsTopmost(Window))
         FSeeThrough->Restore(Window);
 }
